@@ -1,0 +1,37 @@
+# Settings shared by every target, and the helpers that apply them.
+
+if(WIN32)
+  enable_language(RC)
+endif()
+
+add_library(qv_options INTERFACE)
+target_compile_options(qv_options INTERFACE -Wall -Wextra -Wpedantic)
+if(WIN32)
+  # The Win32 boundary speaks UTF-16; everything above it speaks UTF-8.
+  target_compile_definitions(qv_options INTERFACE
+    UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+endif()
+
+# Every Windows executable carries the application manifest (common controls v6,
+# DPI awareness, asInvoker).
+set(QV_MANIFEST_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+configure_file("${PROJECT_SOURCE_DIR}/res/Quorvel.manifest.in"
+               "${PROJECT_BINARY_DIR}/res/Quorvel.manifest" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/res/manifest.rc.in"
+               "${PROJECT_BINARY_DIR}/res/manifest.rc" @ONLY)
+
+function(qv_add_executable_resources target)
+  if(WIN32)
+    target_sources(${target} PRIVATE "${PROJECT_BINARY_DIR}/res/manifest.rc")
+  endif()
+endfunction()
+
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  # Windows executables run under Wine: tests and discovery go through a
+  # wrapper that keeps a private prefix inside the build tree.
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/wine-run.in"
+                 "${PROJECT_BINARY_DIR}/wine-run" @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_BINARY_DIR}/wine-run")
+endif()

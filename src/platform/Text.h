@@ -1,0 +1,17 @@
+#pragma once
+// Text services that depend on the system's locale and code pages.
+
+#include <string>
+#include <string_view>
+
+namespace qv::platform {
+
+// Compares two UTF-8 texts ignoring case under the user's locale rules.
+// Negative, zero or positive like strcmp.
+int CompareTextIgnoreCase(std::string_view a, std::string_view b);
+
+// Decodes bytes in the system's legacy 8-bit code page into UTF-8. On systems
+// whose code page is UTF-8 itself, invalid sequences become U+FFFD.
+std::string AnsiToUtf8(std::string_view bytes);
+
+}  // namespace qv::platform
