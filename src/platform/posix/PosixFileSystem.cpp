@@ -1,1 +1,158 @@
-// placeholder
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "platform/posix/MountTable.h"
+
+namespace qv::platform {
+
+namespace {
+
+using posix::ClassifyMount;
+using posix::FindMountFor;
+using posix::ParseMountInfo;
+
+std::uint32_t LastError() { return static_cast<std::uint32_t>(errno); }
+
+std::string FolderOf(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  if (Slash == std::string::npos) return ".";
+  return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+std::uint32_t ReadWholeFile(const std::string& Path, std::string& Contents) {
+  Contents.clear();
+  const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return LastError();
+  struct stat Info;
+  if (fstat(Fd, &Info) == 0 && Info.st_size > 0) Contents.reserve(static_cast<std::size_t>(Info.st_size));
+  // Files under /proc report no size, so read until the end whatever fstat said.
+  char Buffer[65536];
+  for (;;) {
+    const ssize_t Count = read(Fd, Buffer, sizeof Buffer);
+    if (Count == 0) break;
+    if (Count < 0) {
+      if (errno == EINTR) continue;
+      const std::uint32_t Error = LastError();
+      close(Fd);
+      Contents.clear();
+      return Error;
+    }
+    Contents.append(Buffer, static_cast<std::size_t>(Count));
+  }
+  close(Fd);
+  return 0;
+}
+
+std::uint32_t WriteAll(int Fd, const std::string& Contents) {
+  std::size_t Done = 0;
+  while (Done < Contents.size()) {
+    const ssize_t Count = write(Fd, Contents.data() + Done, Contents.size() - Done);
+    if (Count < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    Done += static_cast<std::size_t>(Count);
+  }
+  return 0;
+}
+
+// Creates a new, uniquely named file beside Path; its mode passes through the umask.
+int CreateSiblingTemp(const std::string& Path, std::string& TempPath) {
+  static std::atomic<unsigned> Counter{0};
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    TempPath = Path + ".~" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
+    const int Fd = open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Fd >= 0 || errno != EEXIST) return Fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Makes the rename itself durable. Some file systems refuse fsync on a folder;
+// the new contents are in place by then, so that is no failure of the write.
+void SyncFolder(const std::string& Folder) {
+  const int Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) return;
+  fsync(Fd);
+  close(Fd);
+}
+
+// A partition's removable flag lives on its parent disk.
+bool IsRemovableBlockDevice(const std::string& Source) {
+  std::unique_ptr<char, decltype(&free)> Real(realpath(Source.c_str(), nullptr), &free);
+  if (!Real) return false;
+  const std::string Device(Real.get());
+  std::string Folder = "/sys/class/block/" + Device.substr(Device.rfind('/') + 1);
+  struct stat Info;
+  if (stat((Folder + "/partition").c_str(), &Info) == 0) Folder += "/..";
+  std::string Flag;
+  return ReadWholeFile(Folder + "/removable", Flag) == 0 && !Flag.empty() && Flag[0] == '1';
+}
+
+class TPosixFileSystem final : public IFileSystem {
+ public:
+  bool IsDirectory(const std::string& path) override {
+    struct stat Info;
+    return stat(path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+  }
+
+  bool FileExists(const std::string& path) override {
+    struct stat Info;
+    return stat(path.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
+  }
+
+  std::uint32_t CreateDirectory(const std::string& path) override {
+    return mkdir(path.c_str(), 0777) == 0 ? 0 : LastError();
+  }
+
+  std::uint32_t ReadFile(const std::string& path, std::string& contents) override {
+    return ReadWholeFile(path, contents);
+  }
+
+  std::uint32_t WriteFileAtomic(const std::string& path, const std::string& contents) override {
+    if (path.empty()) return ENOENT;
+    struct stat Old;
+    const bool HadOld = stat(path.c_str(), &Old) == 0 && S_ISREG(Old.st_mode);
+    std::string TempPath;
+    const int Fd = CreateSiblingTemp(path, TempPath);
+    if (Fd < 0) return LastError();
+    std::uint32_t Error = WriteAll(Fd, contents);
+    if (!Error && HadOld && fchmod(Fd, Old.st_mode & 0777) != 0) Error = LastError();
+    if (!Error && fsync(Fd) != 0) Error = LastError();
+    if (close(Fd) != 0 && !Error) Error = LastError();
+    if (!Error && rename(TempPath.c_str(), path.c_str()) != 0) Error = LastError();
+    if (Error) {
+      unlink(TempPath.c_str());
+      return Error;
+    }
+    SyncFolder(FolderOf(path));
+    return 0;
+  }
+
+  std::uint32_t DriveType(const std::string& root) override {
+    std::unique_ptr<char, decltype(&free)> Real(realpath(root.c_str(), nullptr), &free);
+    if (!Real) return dtNoRootDir;
+    std::string Table;
+    if (ReadWholeFile("/proc/self/mountinfo", Table) != 0) return dtUnknown;
+    const std::vector<posix::TMountEntry> Mounts = ParseMountInfo(Table);
+    const posix::TMountEntry* Mount = FindMountFor(Mounts, Real.get());
+    return Mount ? ClassifyMount(*Mount, IsRemovableBlockDevice) : dtUnknown;
+  }
+};
+
+}  // namespace
+
+IFileSystem& NativeFileSystem() {
+  static TPosixFileSystem Instance;
+  return Instance;
+}
+
+}  // namespace qv::platform

@@ -1,1 +1,126 @@
-// placeholder
+#include <windows.h>
+// The interface's member shares its name with the ANSI/Unicode switch macro.
+#undef CreateDirectory
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "platform/win32/WideString.h"
+
+namespace qv::platform {
+
+namespace {
+
+using win32::Widen;
+
+class THandle {
+ public:
+  explicit THandle(HANDLE Handle) : FHandle(Handle) {}
+  ~THandle() { Close(); }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  bool Valid() const { return FHandle != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return FHandle; }
+  bool Close() {
+    const bool Ok = !Valid() || CloseHandle(FHandle);
+    FHandle = INVALID_HANDLE_VALUE;
+    return Ok;
+  }
+
+ private:
+  HANDLE FHandle;
+};
+
+// Creates a new, uniquely named file beside Path, opened for writing.
+HANDLE CreateSiblingTemp(const std::wstring& Path, std::wstring& TempPath) {
+  static std::atomic<unsigned> Counter{0};
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    TempPath = Path + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(Counter++);
+    const HANDLE Handle =
+        CreateFileW(TempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (Handle != INVALID_HANDLE_VALUE) return Handle;
+    const DWORD Error = GetLastError();
+    if (Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS) return INVALID_HANDLE_VALUE;
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
+}
+
+DWORD WriteAll(HANDLE Handle, const std::string& Contents) {
+  std::size_t Done = 0;
+  while (Done < Contents.size()) {
+    const DWORD Chunk = static_cast<DWORD>(std::min<std::size_t>(Contents.size() - Done, 1u << 20));
+    DWORD Written = 0;
+    if (!::WriteFile(Handle, Contents.data() + Done, Chunk, &Written, nullptr)) return GetLastError();
+    if (Written == 0) return ERROR_WRITE_FAULT;
+    Done += Written;
+  }
+  return 0;
+}
+
+class TWin32FileSystem final : public IFileSystem {
+ public:
+  bool IsDirectory(const std::string& path) override {
+    const DWORD Attributes = GetFileAttributesW(Widen(path).c_str());
+    return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  bool FileExists(const std::string& path) override {
+    const DWORD Attributes = GetFileAttributesW(Widen(path).c_str());
+    return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  std::uint32_t CreateDirectory(const std::string& path) override {
+    return CreateDirectoryW(Widen(path).c_str(), nullptr) ? 0 : GetLastError();
+  }
+
+  std::uint32_t ReadFile(const std::string& path, std::string& contents) override {
+    contents.clear();
+    THandle File(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!File.Valid()) return GetLastError();
+    LARGE_INTEGER Size;
+    if (GetFileSizeEx(File.Get(), &Size) && Size.QuadPart > 0) contents.reserve(static_cast<std::size_t>(Size.QuadPart));
+    char Buffer[65536];
+    for (;;) {
+      DWORD Count = 0;
+      if (!::ReadFile(File.Get(), Buffer, sizeof Buffer, &Count, nullptr)) {
+        const DWORD Error = GetLastError();
+        contents.clear();
+        return Error;
+      }
+      if (Count == 0) break;
+      contents.append(Buffer, Count);
+    }
+    return 0;
+  }
+
+  std::uint32_t WriteFileAtomic(const std::string& path, const std::string& contents) override {
+    if (path.empty()) return ERROR_PATH_NOT_FOUND;
+    const std::wstring Target = Widen(path);
+    std::wstring TempPath;
+    THandle Temp(CreateSiblingTemp(Target, TempPath));
+    if (!Temp.Valid()) return GetLastError();
+    DWORD Error = WriteAll(Temp.Get(), contents);
+    if (!Error && !FlushFileBuffers(Temp.Get())) Error = GetLastError();
+    if (!Temp.Close() && !Error) Error = GetLastError();
+    if (!Error && !MoveFileExW(TempPath.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      Error = GetLastError();
+    }
+    if (Error) DeleteFileW(TempPath.c_str());
+    return Error;
+  }
+
+  std::uint32_t DriveType(const std::string& root) override { return GetDriveTypeW(Widen(root).c_str()); }
+};
+
+}  // namespace
+
+IFileSystem& NativeFileSystem() {
+  static TWin32FileSystem Instance;
+  return Instance;
+}
+
+}  // namespace qv::platform
