@@ -9,6 +9,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#undef CreateDirectory  // the interface's member, not the ANSI/Unicode switch
 #else
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -128,7 +129,7 @@ TEST_F(FileSystemTest, Win32WriteOverAFileOpenElsewhereFailsAndKeepsIt) {
   }
 }
 
-TEST(Win32DriveType, ReportsWhatTheSystemKnowsOfARoot) {
+TEST(Win32FileSystemTest, DriveTypeReportsWhatTheSystemKnowsOfARoot) {
   EXPECT_EQ(NativeFileSystem().DriveType("C:\\"), dtFixed);
   const DWORD Used = GetLogicalDrives();
   for (char Letter = 'Z'; Letter >= 'D'; --Letter) {

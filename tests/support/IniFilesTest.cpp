@@ -180,13 +180,13 @@ TEST_F(IniFilesTest, ReadIntegerTakesDecimalAndHexadecimalOnly) {
       {"$-1", Default},    {"0x1G", Default},
   };
   std::string File = "[Int]\n";
-  for (std::size_t i = 0; i < std::size(Cases); ++i) File += "v" + std::to_string(i) + "=" + Cases[i].Text + "\n";
+  for (std::size_t i = 0; i < std::size(Cases); ++i) File += std::to_string(i) + "k=" + Cases[i].Text + "\n";
   WriteBytes(Temp / "int.ini", File);
   for (const TIniKind Kind : BothKinds) {
     const auto Ini = OpenIni(Kind, Temp.Text("int.ini"));
     for (std::size_t i = 0; i < std::size(Cases); ++i) {
       SCOPED_TRACE(std::string(KindName(Kind)) + " '" + Cases[i].Text + "'");
-      EXPECT_EQ(Ini->ReadInteger("Int", "v" + std::to_string(i), Default), Cases[i].Expected);
+      EXPECT_EQ(Ini->ReadInteger("Int", std::to_string(i) + "k", Default), Cases[i].Expected);
     }
     EXPECT_EQ(Ini->ReadInteger("Int", "missing", Default), Default);
   }
