@@ -29,6 +29,11 @@ endfunction()
 if(CMAKE_CROSSCOMPILING AND WIN32)
   # Windows executables run under Wine: tests and discovery go through a
   # wrapper that keeps a private prefix inside the build tree.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(QV_WINE_ARCH win64)
+  else()
+    set(QV_WINE_ARCH win32)
+  endif()
   configure_file("${PROJECT_SOURCE_DIR}/cmake/wine-run.in"
                  "${PROJECT_BINARY_DIR}/wine-run" @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE

@@ -26,7 +26,7 @@ class IFileSystem {
   virtual bool IsDirectory(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;
   // Creates one folder (not its parents). 0 on success, else the system error code.
-  virtual std::uint32_t CreateDirectory(const std::string& path) = 0;
+  virtual std::uint32_t CreateFolder(const std::string& path) = 0;
   // Reads the whole file as bytes. 0 on success, else the system error code.
   virtual std::uint32_t ReadFile(const std::string& path, std::string& contents) = 0;
   // Replaces the file's contents so that readers see either the old or the new

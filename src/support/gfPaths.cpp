@@ -35,7 +35,7 @@ std::uint32_t ForceFolder(const std::string& Path) {
   if (!parent.empty()) {
     if (const std::uint32_t code = ForceFolder(parent); code != 0) return code;
   }
-  return fs.CreateDirectory(name);
+  return fs.CreateFolder(name);
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ bool FolderExists(const std::string& Path) {
 int EnsureFolder(const std::string& Path, bool CanCreate) {
   if (FolderExists(Path)) return 0;
   if (!CanCreate) return -1;
-  if (platform::FileSystem().CreateDirectory(Path) == 0) return 0;
+  if (platform::FileSystem().CreateFolder(Path) == 0) return 0;
   return static_cast<int>(ForceFolder(Path));
 }
 

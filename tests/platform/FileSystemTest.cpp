@@ -9,7 +9,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#undef CreateDirectory  // the interface's member, not the ANSI/Unicode switch
 #else
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -54,14 +53,14 @@ TEST_F(FileSystemTest, TellsFilesFromFolders) {
   }
 }
 
-TEST_F(FileSystemTest, CreateDirectoryMakesOneLevelAndReportsErrors) {
+TEST_F(FileSystemTest, CreateFolderMakesOneLevelAndReportsErrors) {
   const std::string Folder = Temp.Text("new");
-  EXPECT_EQ(Files.CreateDirectory(Folder), 0u);
+  EXPECT_EQ(Files.CreateFolder(Folder), 0u);
   EXPECT_TRUE(Files.IsDirectory(Folder));
-  EXPECT_NE(Files.CreateDirectory(Folder), 0u) << "already exists";
+  EXPECT_NE(Files.CreateFolder(Folder), 0u) << "already exists";
 
   const auto Deep = Temp / "missing" / "child";
-  EXPECT_NE(Files.CreateDirectory(qv::testing::PathText(Deep)), 0u);
+  EXPECT_NE(Files.CreateFolder(qv::testing::PathText(Deep)), 0u);
   EXPECT_FALSE(std::filesystem::exists(Temp / "missing"));
 }
 

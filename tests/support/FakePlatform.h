@@ -45,20 +45,20 @@ class TFakeSystem : public platform::ISystem {
   }
 };
 
-// A file system holding only the folders in Folders. CreateDirectory adds to
+// A file system holding only the folders in Folders. CreateFolder adds to
 // it unless the path is listed in Failing, which answers FailCode instead.
 class TFakeFileSystem : public platform::IFileSystem {
  public:
   std::set<std::string> Folders;
   std::set<std::string> Failing;
   std::uint32_t FailCode = 5;
-  std::vector<std::string> Created;  // every CreateDirectory call, in order
+  std::vector<std::string> Created;  // every CreateFolder call, in order
   std::vector<std::string> DriveTypeAsked;
   std::uint32_t DriveTypeAnswer = platform::dtRemote;
 
   bool IsDirectory(const std::string& path) override { return Folders.count(path) > 0; }
   bool FileExists(const std::string&) override { return false; }
-  std::uint32_t CreateDirectory(const std::string& path) override {
+  std::uint32_t CreateFolder(const std::string& path) override {
     Created.push_back(path);
     if (Failing.count(path) > 0) return FailCode;
     Folders.insert(path);

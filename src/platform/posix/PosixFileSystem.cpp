@@ -109,7 +109,7 @@ class TPosixFileSystem final : public IFileSystem {
     return stat(path.c_str(), &Info) == 0 && !S_ISDIR(Info.st_mode);
   }
 
-  std::uint32_t CreateDirectory(const std::string& path) override {
+  std::uint32_t CreateFolder(const std::string& path) override {
     return mkdir(path.c_str(), 0777) == 0 ? 0 : LastError();
   }
 

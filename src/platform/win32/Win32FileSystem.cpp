@@ -1,6 +1,4 @@
 #include <windows.h>
-// The interface's member shares its name with the ANSI/Unicode switch macro.
-#undef CreateDirectory
 
 #include <algorithm>
 #include <atomic>
@@ -72,7 +70,7 @@ class TWin32FileSystem final : public IFileSystem {
     return Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
-  std::uint32_t CreateDirectory(const std::string& path) override {
+  std::uint32_t CreateFolder(const std::string& path) override {
     return CreateDirectoryW(Widen(path).c_str(), nullptr) ? 0 : GetLastError();
   }
 
