@@ -1,0 +1,44 @@
+# Debian packages the build and the tests need, and the installer for them.
+# Sourced by scripts/test and scripts/run.
+
+QV_PACKAGES="
+  cmake ninja-build g++ pkg-config file
+  googletest libgtest-dev libgmock-dev
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+  wine wine32:i386 wine64
+  xvfb xauth x11-utils xdotool xclip
+"
+
+qv_sudo() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Installs whatever of QV_PACKAGES is missing. wine32 needs the i386 architecture.
+qv_install_deps() {
+  if ! command -v dpkg >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    echo "This script installs its tools with apt-get and needs a Debian-family system." >&2
+    return 1
+  fi
+  added_arch=0
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "== enabling the i386 architecture (for wine32)"
+    qv_sudo dpkg --add-architecture i386
+    added_arch=1
+  fi
+  missing=""
+  for pkg in $QV_PACKAGES; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
+    [ "$status" = installed ] || missing="$missing $pkg"
+  done
+  if [ -n "$missing" ] || [ $added_arch -eq 1 ]; then
+    echo "== installing:$missing"
+    qv_sudo apt-get update -q
+    qv_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+  fi
+}
+
+# True when this machine can start 32-bit Windows programs under Wine (some
+# kernels are built or run without 32-bit support).
+qv_wine32_works() {
+  wine --version >/dev/null 2>&1
+}
