@@ -14,6 +14,11 @@ endif()
 
 # Every Windows executable carries the application manifest (common controls v6,
 # DPI awareness, asInvoker).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(QV_MANIFEST_ARCH amd64)
+else()
+  set(QV_MANIFEST_ARCH x86)
+endif()
 set(QV_MANIFEST_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
 configure_file("${PROJECT_SOURCE_DIR}/res/Quorvel.manifest.in"
                "${PROJECT_BINARY_DIR}/res/Quorvel.manifest" @ONLY)
