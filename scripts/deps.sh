@@ -2,7 +2,9 @@
 # Sourced by scripts/test and scripts/run.
 
 QV_PACKAGES="
-  cmake ninja-build g++ pkg-config file
+  cmake ninja-build g++ pkg-config file xkb-data
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libcli11-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64

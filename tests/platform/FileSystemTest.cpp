@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TempFolder.h"
+#include "common/TempFolder.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/TargetOS.h"
-#include "platform/TempFolder.h"
+#include "common/TempFolder.h"
 #include "platform/Text.h"
 #include "support/SysUtils.h"
 

@@ -1,0 +1,56 @@
+#pragma once
+// Asks the system whether another program holds a global hotkey, by trying to
+// claim it. Whatever a probe manages to claim it gives back before returning,
+// so probing leaves no trace.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qv::platform {
+
+// One combination: modifier flags of the Windows hotkey call (Alt 0x1, Ctrl 0x2,
+// Shift 0x4, Win 0x8) and a Windows virtual-key code.
+struct THotkey {
+  std::uint16_t Modifiers = 0;
+  std::uint32_t KeyCode = 0;
+  friend bool operator==(const THotkey&, const THotkey&) = default;
+};
+
+// The system cannot be probed at all (no X display, the server refused us...).
+// The message is one line meant for the user.
+class EProbeUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class IHotkeyProbe {
+ public:
+  virtual ~IHotkeyProbe() = default;
+
+  // True when the system refused the combination: another program holds it.
+  virtual bool IsHeld(const THotkey& hotkey) = 0;
+  // The answers IsHeld would give, one per combination and in order. Backends
+  // may overlap the requests; the answers must not differ from one at a time.
+  virtual std::vector<bool> AreHeld(std::span<const THotkey> hotkeys);
+  // Something the user should know about what this probe can see (for example
+  // that only X11 programs are visible from a Wayland session); empty if nothing.
+  virtual std::string Notice() const { return {}; }
+};
+
+// The probe in use: the one installed with SetHotkeyProbe, or else the native
+// one, created on first use. Throws EProbeUnavailable when it cannot be created.
+IHotkeyProbe& HotkeyProbe();
+// Installs a probe (nullptr returns to the native one). Returns the previous one.
+IHotkeyProbe* SetHotkeyProbe(IHotkeyProbe* probe);
+
+// The build's own probe. Throws EProbeUnavailable when the system cannot be probed.
+std::unique_ptr<IHotkeyProbe> CreateNativeHotkeyProbe();
+// A probe that reports exactly the given combinations as held, for running
+// without a desktop.
+std::unique_ptr<IHotkeyProbe> CreateNullHotkeyProbe(std::vector<THotkey> held);
+
+}  // namespace qv::platform

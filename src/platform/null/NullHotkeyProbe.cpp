@@ -1,0 +1,30 @@
+// A probe without a system behind it: the combinations it was given are held,
+// every other one is free. Lets every front end run without a desktop.
+
+#include <algorithm>
+
+#include "platform/HotkeyProbe.h"
+
+namespace qv::platform {
+
+namespace {
+
+class TNullHotkeyProbe final : public IHotkeyProbe {
+ public:
+  explicit TNullHotkeyProbe(std::vector<THotkey> held) : FHeld(std::move(held)) {}
+
+  bool IsHeld(const THotkey& hotkey) override {
+    return std::find(FHeld.begin(), FHeld.end(), hotkey) != FHeld.end();
+  }
+
+ private:
+  std::vector<THotkey> FHeld;
+};
+
+}  // namespace
+
+std::unique_ptr<IHotkeyProbe> CreateNullHotkeyProbe(std::vector<THotkey> held) {
+  return std::make_unique<TNullHotkeyProbe>(std::move(held));
+}
+
+}  // namespace qv::platform

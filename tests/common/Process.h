@@ -1,0 +1,51 @@
+#pragma once
+// Starting the program's own executables from a test: run one to the end and
+// collect its output, or keep one running in the background (a process that
+// holds hotkeys, say) until the test is done with it.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::testing {
+
+using TEnvironment = std::map<std::string, std::string>;
+
+struct TProcessResult {
+  int ExitCode = -1;  // -1 when the process could not be started or timed out
+  std::string Out;
+  std::string Err;
+};
+
+// Folder of the running test executable, with a trailing delimiter.
+std::string ExecutableDir();
+// Path of one of the build's executables: they all sit in one folder.
+std::string BuildExecutable(const std::string& bareName);
+
+// Runs argv[0] with the arguments, the current environment plus Extra (an empty
+// value removes the variable), and no standard input. Kills it after timeoutMs.
+TProcessResult RunProcess(const std::vector<std::string>& argv, const TEnvironment& extra = {},
+                          int timeoutMs = 120000);
+
+// A process that runs until the object is destroyed.
+class TBackgroundProcess {
+ public:
+  TBackgroundProcess(const std::vector<std::string>& argv, const TEnvironment& extra = {});
+  ~TBackgroundProcess();
+  TBackgroundProcess(const TBackgroundProcess&) = delete;
+  TBackgroundProcess& operator=(const TBackgroundProcess&) = delete;
+
+  bool Started() const;
+  // Waits until the process has printed a line equal to `line`; false when it
+  // exited or the time ran out first.
+  bool WaitForLine(const std::string& line, int timeoutMs = 30000);
+  // What it printed so far.
+  std::string Output() const;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> FState;
+};
+
+}  // namespace qv::testing
