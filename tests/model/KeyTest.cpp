@@ -1,1 +1,93 @@
-// placeholder
+#include "model/clsKey.h"
+
+#include <gtest/gtest.h>
+
+#include "common/FakeInput.h"
+#include "support/SysUtils.h"
+
+namespace qv {
+namespace {
+
+using platform::THotkey;
+using testing::TFakeProbe;
+
+TEST(Key, CreationNamesTheKeyAndProbesNothing) {
+  TFakeProbe probe;
+  TKey key(kgFunc, mcAltCtrl, 0x70);
+  EXPECT_EQ(key.ModChordDisplayName(), "Alt+Ctrl");
+  EXPECT_EQ(key.KeyDisplayName(), "F1");
+  EXPECT_EQ(key.ModifierCount(), 2);
+  EXPECT_EQ(key.ModKeys(), (TModKeys{mkAlt, mkCtrl}));
+  EXPECT_EQ(key.KeyGroup(), kgFunc);
+  EXPECT_EQ(key.ModChord(), mcAltCtrl);
+  EXPECT_FALSE(key.Tested());
+  EXPECT_TRUE(probe.Asked.empty());
+}
+
+TEST(Key, IsRegisteredProbesOnceThenTestKeyProbesAgain) {
+  TFakeProbe probe({{0x0003, 0x54}});
+  TKey held(kgAlpha, mcAltCtrl, 0x54);
+  EXPECT_TRUE(held.IsRegistered());
+  EXPECT_TRUE(held.IsRegistered());
+  ASSERT_EQ(probe.Asked.size(), 1u);
+  EXPECT_EQ(probe.Asked[0], (THotkey{0x0003, 0x54}));
+
+  probe.Held.clear();  // the other program let go
+  held.TestKey();
+  EXPECT_EQ(probe.Asked.size(), 2u);
+  EXPECT_FALSE(held.IsRegistered());
+
+  TKey plain(kgFunc, mcNone, 0x7B);
+  EXPECT_FALSE(plain.IsRegistered());
+  EXPECT_EQ(probe.Asked.back(), (THotkey{0x0000, 0x7B}));  // no modifier flags at all
+}
+
+TEST(KeyList, AddGroupKeepsChordThenGroupOrder) {
+  TFakeProbe probe;
+  TKeyList list;
+  list.AddGroup(mcWin, kgFunc);
+  list.AddGroup(mcShift, kgNav);
+  ASSERT_EQ(list.Count(), 24 + 19);
+  EXPECT_EQ(list.Items(0).KeyCode(), 0x70);
+  EXPECT_EQ(list.Items(0).ModChord(), mcWin);
+  EXPECT_EQ(list.Items(23).KeyCode(), 0x87);
+  EXPECT_EQ(list.Items(24).KeyCode(), 0x0D);
+  EXPECT_EQ(list.Items(24).ModChordDisplayName(), "Shift");
+  EXPECT_EQ(list.Items(42).KeyCode(), 0x5D);
+  EXPECT_THROW(list.Items(43), EListError);
+  EXPECT_THROW(list.Items(-1), EListError);
+  EXPECT_TRUE(probe.Asked.empty());
+}
+
+TEST(KeyList, CountsFollowTheProbeAndResetOnEveryChange) {
+  TFakeProbe probe({{0x0008, 0x70}, {0x0008, 0x87}});
+  TKeyList list;
+  list.AddGroup(mcWin, kgFunc);
+  EXPECT_EQ(list.ActiveKeyCount(), 0);  // not probed yet
+  EXPECT_EQ(list.InactiveKeyCount(), 0);
+  EXPECT_TRUE(probe.Asked.empty()) << "counting an untested list must not probe";
+
+  list.DetectActiveKeys();
+  ASSERT_EQ(probe.Asked.size(), 24u);  // each key once, in list order
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(probe.Asked[i].KeyCode, static_cast<std::uint32_t>(0x70 + i));
+  EXPECT_EQ(list.ActiveKeyCount(), 2);
+  EXPECT_EQ(list.InactiveKeyCount(), 22);
+  EXPECT_EQ(probe.Asked.size(), 24u) << "counting must not probe again";
+  EXPECT_TRUE(list.Items(0).IsRegistered());
+  EXPECT_FALSE(list.Items(1).IsRegistered());
+
+  list.Add(std::make_unique<TKey>(kgNum, mcNone, 0x30));
+  EXPECT_EQ(list.ActiveKeyCount(), 0);
+  EXPECT_EQ(list.InactiveKeyCount(), 0);
+  list.DetectActiveKeys();
+  EXPECT_EQ(list.ActiveKeyCount() + list.InactiveKeyCount(), list.Count());
+
+  list.Clear();
+  list.DetectActiveKeys();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.ActiveKeyCount(), 0);
+  EXPECT_EQ(list.InactiveKeyCount(), 0);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,40 @@
+#include "model/ResultsText.h"
+
+#include "model/clsKey.h"
+#include "support/gfStrings.h"
+
+namespace qv {
+
+const std::array<const char*, ResultColumnCount> ResultColumnCaptions = {"Modifiers", "Key",       "Active?",
+                                                                         "Key code",  "Key group", "Mod. count"};
+
+std::string YesNoText(bool value) { return value ? "Yes" : "No"; }
+
+std::vector<std::string> ResultCells(TKey& key) {
+  return {key.ModChordDisplayName(),      key.KeyDisplayName(),
+          YesNoText(key.IsRegistered()),  std::to_string(key.KeyCode()),
+          KeyGroupName(key.KeyGroup()),   std::to_string(key.ModifierCount())};
+}
+
+bool ShowsKey(TShowActiveFilter filter, TKey& key) {
+  switch (filter) {
+    case afShowOnlyActive: return key.IsRegistered();
+    case afShowOnlyInactive: return !key.IsRegistered();
+    case afShowAll: break;
+  }
+  return true;
+}
+
+std::string JoinResultCells(const std::vector<std::string>& cells) { return JoinStrings(cells, "\t"); }
+
+std::string ResultsHeaderLine() {
+  return JoinResultCells(std::vector<std::string>(ResultColumnCaptions.begin(), ResultColumnCaptions.end()));
+}
+
+std::string ResultLinesToText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace qv

@@ -1,0 +1,31 @@
+#pragma once
+// The results text: one line per result row, cells separated by one TAB, every
+// line ended by CR LF, no quoting. Copy, save and the command line all write it.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "model/QVdecl.h"
+
+namespace qv {
+
+class TKey;
+
+inline constexpr int ResultColumnCount = 6;
+extern const std::array<const char*, ResultColumnCount> ResultColumnCaptions;
+
+// "Yes" or "No".
+std::string YesNoText(bool value);
+// The six cells of a key's row: modifiers, key, active?, key code, key group, modifier count.
+std::vector<std::string> ResultCells(TKey& key);
+// Whether the filter shows the key's row.
+bool ShowsKey(TShowActiveFilter filter, TKey& key);
+// Cells joined by TABs, without a line end.
+std::string JoinResultCells(const std::vector<std::string>& cells);
+// The header line (the column captions), without a line end.
+std::string ResultsHeaderLine();
+// Every line followed by CR LF.
+std::string ResultLinesToText(const std::vector<std::string>& lines);
+
+}  // namespace qv

@@ -1,0 +1,84 @@
+#include "model/clsKey.h"
+
+#include "model/clsGroupListing.h"
+#include "model/gfKeyboard.h"
+#include "platform/HotkeyProbe.h"
+#include "support/SysUtils.h"
+
+namespace qv {
+
+namespace {
+
+platform::THotkey HotkeyOf(const TKey& key) {
+  return {ModKeysToHotKeyModifiers(key.ModKeys()), static_cast<std::uint32_t>(key.KeyCode())};
+}
+
+}  // namespace
+
+TKey::TKey(TKeyGroup aKeyGroup, TModChord aModChord, int aKeyCode)
+    : FModKeys(ModChordToModKeys(aModChord)),
+      FKeyGroup(aKeyGroup),
+      FModChordDisplayName(ModChordName(aModChord)),
+      FKeyDisplayName(KeyCodeToName(aKeyCode)),
+      FKeyCode(aKeyCode),
+      FModChord(aModChord) {}
+
+void TKey::TestKey() { SetProbeResult(platform::HotkeyProbe().IsHeld(HotkeyOf(*this))); }
+
+bool TKey::IsRegistered() {
+  if (!FTested) TestKey();
+  return FIsRegistered;
+}
+
+void TKey::SetProbeResult(bool isRegistered) {
+  FIsRegistered = isRegistered;
+  FTested = true;
+}
+
+void TKeyList::Clear() {
+  FItems.clear();
+  FTested = false;
+}
+
+int TKeyList::Add(std::unique_ptr<TKey> aKey) {
+  FItems.push_back(std::move(aKey));
+  FTested = false;
+  return Count() - 1;
+}
+
+void TKeyList::AddGroup(TModChord chord, TKeyGroup keyGroup) {
+  FTested = false;
+  const TGroupListing& listing = GroupListing();
+  for (int index = 0; index < listing.CountOf(keyGroup); ++index) {
+    Add(std::make_unique<TKey>(keyGroup, chord, listing.KeyCode(keyGroup, index)));
+  }
+}
+
+void TKeyList::DetectActiveKeys() {
+  // One batch in list order: a probe may overlap its requests, with the same
+  // answers as probing the keys one after another.
+  std::vector<platform::THotkey> hotkeys;
+  hotkeys.reserve(FItems.size());
+  for (const auto& key : FItems) hotkeys.push_back(HotkeyOf(*key));
+  const std::vector<bool> held = platform::HotkeyProbe().AreHeld(hotkeys);
+  for (std::size_t i = 0; i < FItems.size(); ++i) FItems[i]->SetProbeResult(held.at(i));
+  FTested = true;
+}
+
+int TKeyList::ActiveKeyCount() const {
+  if (!FTested) return 0;
+  int active = 0;
+  for (const auto& key : FItems) {
+    if (key->IsRegistered()) ++active;
+  }
+  return active;
+}
+
+int TKeyList::InactiveKeyCount() const { return FTested ? Count() - ActiveKeyCount() : 0; }
+
+TKey& TKeyList::Items(int index) const {
+  if (index < 0 || index >= Count()) throw EListError(Format(SListIndexError, index));
+  return *FItems[static_cast<std::size_t>(index)];
+}
+
+}  // namespace qv

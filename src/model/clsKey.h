@@ -1,0 +1,74 @@
+#pragma once
+// One combination of a modifier chord and a key, with the result of probing
+// it, and the owning list of all combinations of a test run.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/QVdecl.h"
+
+namespace qv {
+
+class TKey {
+ public:
+  // No probe is made here.
+  TKey(TKeyGroup aKeyGroup, TModChord aModChord, int aKeyCode);
+
+  // Probes the combination now, even if it was probed before.
+  void TestKey();
+  // Probes first if the key was never probed: never an unprobed false.
+  bool IsRegistered();
+  bool Tested() const { return FTested; }
+
+  int ModifierCount() const { return CountModKeys(FModKeys); }
+  int KeyCode() const { return FKeyCode; }
+  TModChord ModChord() const { return FModChord; }
+  TModKeys ModKeys() const { return FModKeys; }
+  TKeyGroup KeyGroup() const { return FKeyGroup; }
+  const std::string& ModChordDisplayName() const { return FModChordDisplayName; }
+  const std::string& KeyDisplayName() const { return FKeyDisplayName; }
+
+ private:
+  friend class TKeyList;
+  void SetProbeResult(bool isRegistered);
+
+  TModKeys FModKeys;
+  TKeyGroup FKeyGroup;
+  std::string FModChordDisplayName;
+  std::string FKeyDisplayName;
+  int FKeyCode;
+  bool FTested = false;
+  bool FIsRegistered = false;
+  TModChord FModChord;
+};
+
+class TKeyList {
+ public:
+  TKeyList() = default;
+  virtual ~TKeyList() = default;
+  TKeyList(const TKeyList&) = delete;
+  TKeyList& operator=(const TKeyList&) = delete;
+
+  void Clear();
+  // Takes ownership; returns the key's index.
+  int Add(std::unique_ptr<TKey> aKey);
+  // Adds one key per code of the group, in the group's order, all with the chord.
+  void AddGroup(TModChord chord, TKeyGroup keyGroup);
+  // Probes every key once, in list order.
+  void DetectActiveKeys();
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  // Both counts read 0 until the list has been probed since its last change.
+  int ActiveKeyCount() const;
+  int InactiveKeyCount() const;
+  bool Tested() const { return FTested; }
+  // Borrowed; raises EListError "List index out of bounds (%d)" outside 0 to Count - 1.
+  TKey& Items(int index) const;
+
+ private:
+  std::vector<std::unique_ptr<TKey>> FItems;
+  bool FTested = false;
+};
+
+}  // namespace qv
