@@ -1,1 +1,149 @@
-// placeholder
+// The command-line front end as a script sees it: a separate process, its
+// output and its exit status. It runs against the null probe, told through the
+// environment which combinations are held.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+#include "common/Process.h"
+
+namespace qv {
+namespace {
+
+using testing::BuildExecutable;
+using testing::RunProcess;
+using testing::TEnvironment;
+using testing::TProcessResult;
+
+TProcessResult Cli(std::vector<std::string> args, const std::string& held = "Alt+Ctrl+T|Win+F12|Shift+Num 5") {
+  args.insert(args.begin(), BuildExecutable("quorvel-cli"));
+  return RunProcess(args, TEnvironment{{"QUORVEL_NULL_PROBE", held.empty() ? " " : held}});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(Cli, TestWritesTheResultsTextInListOrder) {
+  const TProcessResult r = Cli({"test", "--chords", "win,ctrl+alt", "--groups", "func,alpha"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  const std::vector<std::string> lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 1u + 2 * 26 + 2 * 24);
+  EXPECT_EQ(lines[0], "Modifiers\tKey\tActive?\tKey code\tKey group\tMod. count\r");
+  // Group by group in group order, chord by chord in chord order.
+  EXPECT_EQ(lines[1], "Win\tA\tNo\t65\tAlphabetical\t1\r");
+  EXPECT_EQ(lines[27], "Alt+Ctrl\tA\tNo\t65\tAlphabetical\t2\r");
+  EXPECT_EQ(lines[27 + 19], "Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2\r");
+  EXPECT_EQ(lines[53], "Win\tF1\tNo\t112\tFunction key\t1\r");
+  EXPECT_EQ(lines[53 + 11], "Win\tF12\tYes\t123\tFunction key\t1\r");
+  // Every line, the last included, ends with CR LF.
+  EXPECT_EQ(r.Out.substr(r.Out.size() - 2), "\r\n");
+  EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), std::count(r.Out.begin(), r.Out.end(), '\r'));
+}
+
+TEST(Cli, ShowFilterAndHeaderOption) {
+  const TProcessResult active = Cli({"test", "--chords", "all", "--groups", "all", "--show", "active", "--no-header"});
+  ASSERT_EQ(active.ExitCode, 0) << active.Err;
+  EXPECT_EQ(active.Out,
+            "Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2\r\n"
+            "Win\tF12\tYes\t123\tFunction key\t1\r\n"
+            "Shift\tNum 5\tYes\t101\tNumeric keypad\t1\r\n");
+  const TProcessResult inactive = Cli({"test", "--chords", "none", "--groups", "kgFunc", "--show", "inactive"});
+  EXPECT_EQ(Lines(inactive.Out).size(), 1u + 24);
+  EXPECT_EQ(Lines(inactive.Out)[1], "(no modifier)\tF1\tNo\t112\tFunction key\t0\r");
+}
+
+TEST(Cli, JsonCarriesTheRowsAndTheThreeTotals) {
+  const TProcessResult r =
+      Cli({"test", "--chords", "1,2,3,Alt+Ctrl+Shift+Win,none", "--groups", "all", "--format", "json", "--show",
+           "active"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  const nlohmann::json doc = nlohmann::json::parse(r.Out);
+  EXPECT_EQ(doc["totals"]["tested"], 2000);
+  EXPECT_EQ(doc["totals"]["active"], 3);
+  EXPECT_EQ(doc["totals"]["inactive"], 1997);
+  ASSERT_EQ(doc["rows"].size(), 3u);
+  const nlohmann::json& row = doc["rows"][2];
+  EXPECT_EQ(row["modifiers"], "Shift");
+  EXPECT_EQ(row["key"], "Num 5");
+  EXPECT_EQ(row["active"], true);
+  EXPECT_EQ(row["keyCode"], 101);
+  EXPECT_EQ(row["keyGroup"], "Numeric keypad");
+  EXPECT_EQ(row["modCount"], 1);
+}
+
+TEST(Cli, DefaultChordsAndGroups) {
+  const TProcessResult r = Cli({"test", "--format", "json"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  // Win, Alt+Ctrl, Alt+Win, Ctrl+Shift, Ctrl+Win, Shift+Win over letters, digits and punctuation.
+  EXPECT_EQ(nlohmann::json::parse(r.Out)["totals"]["tested"], 6 * (26 + 10 + 12));
+}
+
+TEST(Cli, CheckExitStatusSaysWhetherAnythingIsHeld) {
+  const TProcessResult free = Cli({"check", "Win+F11", "ctrl+shift+a"});
+  EXPECT_EQ(free.ExitCode, 0) << free.Err;
+  EXPECT_EQ(free.Out, "Win+F11: free\nCtrl+Shift+A: free\n");
+
+  const TProcessResult held = Cli({"check", "alt+CTRL+t", "Shift+Num 5", "F5"});
+  EXPECT_EQ(held.ExitCode, 1) << held.Err;
+  EXPECT_EQ(held.Out, "Alt+Ctrl+T: held by another program\nShift+Num 5: held by another program\nF5: free\n");
+
+  const nlohmann::json doc = nlohmann::json::parse(Cli({"check", "Win+F12", "Win+F11", "--format", "json"}).Out);
+  EXPECT_EQ(doc["totals"]["active"], 1);
+  EXPECT_EQ(doc["rows"][0]["active"], true);
+  EXPECT_EQ(doc["rows"][1]["active"], false);
+}
+
+TEST(Cli, GroupsListsEveryGroupAndTheTotal) {
+  const TProcessResult r = Cli({"groups"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  const std::vector<std::string> lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[2].substr(0, 32), "Function key                24  ");
+  EXPECT_NE(lines[2].find("F1 F2 F3"), std::string::npos);
+  EXPECT_EQ(lines[8], "TOTAL keys                 125");
+}
+
+TEST(Cli, BadUsageNamesTheBadWordAndExitsTwo) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"test", "--chords", "ctrl+hyper"}, "ctrl+hyper"},
+      {{"test", "--chords", "alt+alt"}, "alt+alt"},
+      {{"test", "--groups", "func,keypads"}, "keypads"},
+      {{"test", "--show", "some"}, "some"},
+      {{"test", "--format", "xml"}, "xml"},
+      {{"test", "--colour"}, "--colour"},
+      {{"check", "Ctrl+Nokey"}, "Ctrl+Nokey"},
+      {{"check"}, "COMBINATION"},
+      {{"probe"}, "probe"},
+      {{}, "subcommand"},
+  };
+  for (const auto& [args, word] : cases) {
+    const TProcessResult r = Cli(args);
+    EXPECT_EQ(r.ExitCode, 2) << word;
+    EXPECT_NE(r.Err.find(word), std::string::npos) << "message does not name " << word << ": " << r.Err;
+    EXPECT_TRUE(r.Out.empty()) << word;
+  }
+  const TProcessResult badEnvironment = Cli({"test"}, "Ctrl+Nokey");
+  EXPECT_EQ(badEnvironment.ExitCode, 2);
+  EXPECT_NE(badEnvironment.Err.find("Ctrl+Nokey"), std::string::npos);
+}
+
+#ifndef _WIN32
+TEST(CliPosix, NoDisplayIsOneClearLineAndExitThree) {
+  for (const std::string display : {"", ":97"}) {
+    const TProcessResult r = RunProcess({BuildExecutable("quorvel-cli"), "test"},
+                                        TEnvironment{{"DISPLAY", display}, {"QUORVEL_NULL_PROBE", ""}});
+    EXPECT_EQ(r.ExitCode, 3) << "DISPLAY=" << display << ": " << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    EXPECT_TRUE(r.Out.empty());
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace qv

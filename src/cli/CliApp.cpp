@@ -1,0 +1,240 @@
+#include "cli/CliApp.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <iomanip>
+#include <memory>
+#include <ostream>
+
+#include "cli/HotkeyText.h"
+#include "model/ResultsText.h"
+#include "model/clsGroupListing.h"
+#include "model/clsKey.h"
+#include "platform/Console.h"
+#include "platform/HotkeyProbe.h"
+
+namespace qv::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* ProgramName = "quorvel-cli";
+// Set to combinations separated by "|" to run against a pretend system that
+// holds exactly those (no display needed).
+constexpr const char* NullProbeVariable = "QUORVEL_NULL_PROBE";
+
+// What a first start offers before the user has chosen anything.
+const TModChords DefaultModChords = {mcWin, mcAltCtrl, mcAltWin, mcCtrlShift, mcCtrlWin, mcShiftWin};
+const TKeyGroups DefaultKeyGroups = {kgAlpha, kgNum, kgPunct};
+
+// The probe for this run, installed for as long as the object lives.
+class TProbeSession {
+ public:
+  TProbeSession() {
+    std::string heldText;
+    if (platform::ReadEnvironmentVariable(NullProbeVariable, heldText)) {
+      std::vector<platform::THotkey> held;
+      std::size_t start = 0;
+      while (start <= heldText.size()) {
+        const std::size_t end = std::min(heldText.find('|', start), heldText.size());
+        const std::string item = heldText.substr(start, end - start);
+        if (item.find_first_not_of(" \t") != std::string::npos) {
+          const TCombination combination = ParseCombination(item);
+          held.push_back({ModKeysToHotKeyModifiers(ModChordToModKeys(combination.Chord)),
+                          static_cast<std::uint32_t>(combination.KeyCode)});
+        }
+        start = end + 1;
+      }
+      FProbe = platform::CreateNullHotkeyProbe(std::move(held));
+    } else {
+      FProbe = platform::CreateNativeHotkeyProbe();
+    }
+    FPrevious = platform::SetHotkeyProbe(FProbe.get());
+  }
+  ~TProbeSession() { platform::SetHotkeyProbe(FPrevious); }
+  TProbeSession(const TProbeSession&) = delete;
+  TProbeSession& operator=(const TProbeSession&) = delete;
+
+  platform::IHotkeyProbe& Probe() { return *FProbe; }
+
+ private:
+  std::unique_ptr<platform::IHotkeyProbe> FProbe;
+  platform::IHotkeyProbe* FPrevious = nullptr;
+};
+
+Json RowJson(TKey& key) {
+  return Json{{"modifiers", key.ModChordDisplayName()},
+              {"key", key.KeyDisplayName()},
+              {"active", key.IsRegistered()},
+              {"keyCode", key.KeyCode()},
+              {"keyGroup", KeyGroupName(key.KeyGroup())},
+              {"modCount", key.ModifierCount()}};
+}
+
+void WriteJson(std::ostream& out, const std::vector<TKey*>& rows, const TKeyList& list) {
+  Json document;
+  document["rows"] = Json::array();
+  for (TKey* key : rows) document["rows"].push_back(RowJson(*key));
+  document["totals"] = Json{{"tested", list.Count()},
+                            {"active", list.ActiveKeyCount()},
+                            {"inactive", list.InactiveKeyCount()}};
+  out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+void WriteNotice(platform::IHotkeyProbe& probe, std::ostream& err) {
+  const std::string notice = probe.Notice();
+  if (!notice.empty()) err << ProgramName << ": note: " << notice << '\n';
+}
+
+struct TTestOptions {
+  std::string Chords;
+  std::string Groups;
+  std::string Show = "all";
+  std::string Format = "tsv";
+  bool NoHeader = false;
+};
+
+int RunTest(const TTestOptions& options, std::ostream& out, std::ostream& err) {
+  const TModChords chords = options.Chords.empty() ? DefaultModChords : ParseChordList(options.Chords);
+  const TKeyGroups groups = options.Groups.empty() ? DefaultKeyGroups : ParseGroupList(options.Groups);
+  const TShowActiveFilter filter = options.Show == "active"     ? afShowOnlyActive
+                                   : options.Show == "inactive" ? afShowOnlyInactive
+                                                                : afShowAll;
+  TProbeSession session;
+  WriteNotice(session.Probe(), err);
+
+  // Group by group, within a group chord by chord: the order of the results list.
+  TKeyList list;
+  for (TKeyGroup group : AllKeyGroups) {
+    for (TModChord chord : AllModChords) {
+      if (groups.Contains(group) && chords.Contains(chord)) list.AddGroup(chord, group);
+    }
+  }
+  list.DetectActiveKeys();
+
+  std::vector<TKey*> rows;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (ShowsKey(filter, list.Items(i))) rows.push_back(&list.Items(i));
+  }
+  if (options.Format == "json") {
+    WriteJson(out, rows, list);
+  } else {
+    std::vector<std::string> lines;
+    if (!options.NoHeader) lines.push_back(ResultsHeaderLine());
+    for (TKey* key : rows) lines.push_back(JoinResultCells(ResultCells(*key)));
+    out << ResultLinesToText(lines);
+  }
+  return ecDone;
+}
+
+int RunCheck(const std::vector<std::string>& combinations, const std::string& format, std::ostream& out,
+             std::ostream& err) {
+  TKeyList list;
+  for (const std::string& text : combinations) {
+    const TCombination combination = ParseCombination(text);
+    list.Add(std::make_unique<TKey>(combination.Group, combination.Chord, combination.KeyCode));
+  }
+  TProbeSession session;
+  WriteNotice(session.Probe(), err);
+  list.DetectActiveKeys();
+
+  std::vector<TKey*> rows;
+  for (int i = 0; i < list.Count(); ++i) rows.push_back(&list.Items(i));
+  if (format == "json") {
+    WriteJson(out, rows, list);
+  } else {
+    for (TKey* key : rows) {
+      out << CombinationText(key->ModChord(), key->KeyCode()) << ": "
+          << (key->IsRegistered() ? "held by another program" : "free") << '\n';
+    }
+  }
+  return list.ActiveKeyCount() > 0 ? ecHeld : ecDone;
+}
+
+int RunGroups(std::ostream& out) {
+  const TGroupListing& listing = GroupListing();
+  constexpr int nameWidth = 24;
+  out << std::left << std::setw(nameWidth) << "Group" << std::right << std::setw(6) << "Count"
+      << "  Keys in this group\n";
+  for (TKeyGroup group : AllKeyGroups) {
+    out << std::left << std::setw(nameWidth) << KeyGroupName(group) << std::right << std::setw(6)
+        << listing.CountOf(group) << "  " << listing.KeyNamesForGroup(group) << '\n';
+  }
+  out << std::left << std::setw(nameWidth) << "TOTAL keys" << std::right << std::setw(6) << listing.TotalCount()
+      << '\n';
+  return ecDone;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"Shows which global hotkeys other programs hold and which are still free.", ProgramName};
+  app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 done (check: every combination free), 1 check found a held combination,\n"
+      "2 bad usage, 3 the system cannot be probed.");
+
+  TTestOptions test;
+  CLI::App* testCommand = app.add_subcommand("test", "Probe every combination of the chosen chords and key groups");
+  testCommand->add_option("--chords", test.Chords,
+                          "Comma-separated chords: Alt+Ctrl (any order and case), none, 1, 2, 3 or all");
+  testCommand->add_option("--groups", test.Groups,
+                          "Comma-separated key groups: alpha, func, media, nav, num, numpad, punct, the full names "
+                          "or member names (kgFunc), or all");
+  testCommand->add_option("--show", test.Show, "Rows to print: all, active or inactive")
+      ->check(CLI::IsMember({"all", "active", "inactive"}));
+  testCommand->add_option("--format", test.Format, "tsv (the saved results text) or json")
+      ->check(CLI::IsMember({"tsv", "json"}));
+  testCommand->add_flag("--no-header", test.NoHeader, "Leave out the tsv header line");
+
+  std::vector<std::string> combinations;
+  std::string checkFormat = "text";
+  CLI::App* checkCommand = app.add_subcommand("check", "Probe the given combinations, e.g. Ctrl+Alt+T Win+F12");
+  checkCommand->add_option("COMBINATION", combinations, "A combination such as Ctrl+Alt+T or \"Shift+Num 5\"")
+      ->required();
+  checkCommand->add_option("--format", checkFormat, "text or json")->check(CLI::IsMember({"text", "json"}));
+
+  CLI::App* groupsCommand = app.add_subcommand("groups", "List the key groups, their sizes and their keys");
+
+  // A misspelt command would otherwise be reported as a missing one.
+  if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' && args[1] != "test" && args[1] != "check" &&
+      args[1] != "groups") {
+    err << ProgramName << ": unknown command \"" << args[1] << "\" (use test, check or groups)\n";
+    return ecUsage;
+  }
+
+  std::vector<char*> argv;
+  std::vector<std::string> storage = args;
+  if (storage.empty()) storage.push_back(ProgramName);
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) {  // --help
+      app.exit(e, out, err);
+      return ecDone;
+    }
+    err << ProgramName << ": " << e.what() << "\nRun '" << ProgramName << " --help' for usage.\n";
+    return ecUsage;
+  }
+
+  try {
+    if (testCommand->parsed()) return RunTest(test, out, err);
+    if (checkCommand->parsed()) return RunCheck(combinations, checkFormat, out, err);
+    if (groupsCommand->parsed()) return RunGroups(out);
+  } catch (const EUsageError& e) {
+    err << ProgramName << ": " << e.what() << '\n';
+    return ecUsage;
+  } catch (const platform::EProbeUnavailable& e) {
+    err << ProgramName << ": " << e.what() << '\n';
+    return ecUnavailable;
+  } catch (const std::exception& e) {
+    err << ProgramName << ": error: " << e.what() << '\n';
+    return ecUnavailable;
+  }
+  return ecUsage;
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,24 @@
+#pragma once
+// quorvel-cli: the command-line front end for scripts.
+//   test   probe every combination of the chosen chords and key groups
+//   check  probe the combinations written on the command line
+//   groups list the key groups with their keys
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace qv::cli {
+
+// Exit codes of the program.
+enum TExitCode : int {
+  ecDone = 0,         // done; for check: every combination is free
+  ecHeld = 1,         // check found a held combination
+  ecUsage = 2,        // a word of the command line is wrong
+  ecUnavailable = 3,  // the system cannot be probed
+};
+
+// Runs the command line (program name first) and returns the exit code.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace qv::cli

@@ -1,0 +1,18 @@
+#include <cstdlib>
+
+#include "platform/Console.h"
+
+namespace qv::platform {
+
+std::vector<std::string> ConsoleArguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+void PrepareConsoleOutput() {}
+
+bool ReadEnvironmentVariable(const std::string& name, std::string& value) {
+  const char* text = std::getenv(name.c_str());
+  if (!text) return false;
+  value = text;
+  return true;
+}
+
+}  // namespace qv::platform
