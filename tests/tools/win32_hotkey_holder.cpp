@@ -1,1 +1,88 @@
-int main() { return 0; }  // placeholder
+// Holds global hotkeys for tests, the way another program on the desktop would.
+//
+//   win32_hotkey_holder MODS:VK...
+//
+// MODS are the RegisterHotKey modifier flags (Alt 1, Ctrl 2, Shift 4, Win 8),
+// VK the virtual-key code, each decimal or 0x-prefixed hex: 0x3:0x54 is Ctrl+Alt+T.
+// Prints "ready" once every hotkey is registered, then keeps them until standard
+// input (when it is a pipe) reaches its end or the process is ended. A hotkey that
+// cannot be registered ends it at once with status 1; bad arguments with status 2.
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct THeld {
+  unsigned long Modifiers = 0;
+  unsigned long KeyCode = 0;
+};
+
+bool ParseNumber(const std::string& text, unsigned long& value) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoul(text.c_str(), &end, 0);
+  return errno == 0 && *end == '\0';
+}
+
+bool ParseHotkey(const std::string& text, THeld& hotkey) {
+  const std::size_t colon = text.find(':');
+  return colon != std::string::npos && ParseNumber(text.substr(0, colon), hotkey.Modifiers) &&
+         ParseNumber(text.substr(colon + 1), hotkey.KeyCode) && hotkey.Modifiers <= 0xFFFF &&
+         hotkey.KeyCode <= 0xFF;
+}
+
+// Reading standard input only makes sense for a pipe: a console would wait for
+// the user and the null device ends at once.
+DWORD WINAPI WatchInput(LPVOID mainThread) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  char buffer[256];
+  DWORD read = 0;
+  while (ReadFile(input, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+  }
+  PostThreadMessageW(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(mainThread)), WM_QUIT, 0, 0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<THeld> hotkeys;
+  for (int i = 1; i < argc; ++i) {
+    THeld hotkey;
+    if (!ParseHotkey(argv[i], hotkey)) {
+      std::fprintf(stderr, "win32_hotkey_holder: not MODS:VK: %s\n", argv[i]);
+      return 2;
+    }
+    hotkeys.push_back(hotkey);
+  }
+
+  // Thread hotkeys (no window) need the thread's message queue, which the first
+  // message call creates.
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+  for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+    const int id = static_cast<int>(i) + 1;
+    if (!RegisterHotKey(nullptr, id, static_cast<UINT>(hotkeys[i].Modifiers), static_cast<UINT>(hotkeys[i].KeyCode))) {
+      std::fprintf(stderr, "win32_hotkey_holder: cannot register 0x%lX:0x%lX (system error %lu)\n",
+                   hotkeys[i].Modifiers, hotkeys[i].KeyCode, static_cast<unsigned long>(GetLastError()));
+      return 1;
+    }
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE) {
+    const UINT_PTR mainThread = GetCurrentThreadId();
+    const HANDLE watcher = CreateThread(nullptr, 0, WatchInput, reinterpret_cast<LPVOID>(mainThread), 0, nullptr);
+    if (watcher) CloseHandle(watcher);
+  }
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The Windows probe: claims a combination with RegisterHotKey on a hidden window
+// of this program and gives it back at once.
+
+#include <windows.h>
+
+#include "platform/HotkeyProbe.h"
+
+namespace qv::platform::win32 {
+
+class TWin32HotkeyProbe final : public IHotkeyProbe {
+ public:
+  // Throws EProbeUnavailable when the probe window cannot be created.
+  TWin32HotkeyProbe();
+  ~TWin32HotkeyProbe() override;
+  TWin32HotkeyProbe(const TWin32HotkeyProbe&) = delete;
+  TWin32HotkeyProbe& operator=(const TWin32HotkeyProbe&) = delete;
+
+  bool IsHeld(const THotkey& hotkey) override;
+
+  // The id of every probe: the global atom of "gfHotKeyTestOnly", or 0 when
+  // the atom could not be added.
+  ATOM HotKeyTestAtom() const { return FHotKeyTestAtom; }
+  HWND Window() const { return FWindow; }
+
+ private:
+  ATOM FHotKeyTestAtom = 0;
+  HWND FWindow = nullptr;
+};
+
+}  // namespace qv::platform::win32
