@@ -6,6 +6,11 @@ endif()
 
 add_library(qv_options INTERFACE)
 target_compile_options(qv_options INTERFACE -Wall -Wextra -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 reports impossible overlaps inside std::string's own inlined code
+  # (GCC bug 105329).
+  target_compile_options(qv_options INTERFACE -Wno-restrict)
+endif()
 if(WIN32)
   # The Win32 boundary speaks UTF-16; everything above it speaks UTF-8.
   target_compile_definitions(qv_options INTERFACE
