@@ -1,0 +1,80 @@
+// Times a full test run's worth of probing -- every chord with every key of
+// every group, 2000 combinations -- through the native probe: once as one batch
+// (which a probe may pipeline) and once one combination at a time. Prints the
+// median of several rounds of each and their ratio.
+//
+//   probe_bench [ROUNDS]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <vector>
+
+#include "model/QVdecl.h"
+#include "model/clsGroupListing.h"
+#include "platform/HotkeyProbe.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+template <typename Run>
+double Milliseconds(Run&& run) {
+  const auto start = Clock::now();
+  run();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace qv;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+
+  std::vector<platform::THotkey> hotkeys;
+  for (TKeyGroup group : AllKeyGroups) {
+    for (TModChord chord : AllModChords) {
+      for (int code : GroupListing().KeyList(group)) {
+        hotkeys.push_back({ModKeysToHotKeyModifiers(ModChordToModKeys(chord)), static_cast<std::uint32_t>(code)});
+      }
+    }
+  }
+
+  try {
+    platform::IHotkeyProbe& probe = platform::HotkeyProbe();
+    std::vector<bool> batchAnswers;
+    std::vector<bool> singleAnswers(hotkeys.size());
+    std::vector<double> batch;
+    std::vector<double> single;
+    for (int round = 0; round < rounds; ++round) {
+      batch.push_back(Milliseconds([&] { batchAnswers = probe.AreHeld(hotkeys); }));
+      single.push_back(Milliseconds([&] {
+        for (std::size_t i = 0; i < hotkeys.size(); ++i) singleAnswers[i] = probe.IsHeld(hotkeys[i]);
+      }));
+      if (batchAnswers != singleAnswers) {
+        std::cerr << "probe_bench: the batch and the single answers differ\n";
+        return 1;
+      }
+    }
+    const long held = std::count(batchAnswers.begin(), batchAnswers.end(), true);
+    const double batchMedian = Median(batch);
+    const double singleMedian = Median(single);
+    std::cout << std::fixed << std::setprecision(1) << hotkeys.size() << " combinations, " << held << " held, "
+              << rounds << " rounds\n"
+              << "one batch (pipelined where the probe can): median " << batchMedian << " ms\n"
+              << "one at a time:                            median " << singleMedian << " ms\n"
+              << "ratio: " << std::setprecision(2) << singleMedian / batchMedian << "\n";
+  } catch (const platform::EProbeUnavailable& e) {
+    std::cerr << "probe_bench: " << e.what() << '\n';
+    return 3;
+  }
+  return 0;
+}
