@@ -1,1 +1,209 @@
-// placeholder
+// The X11 probe against a real X server (a private Xvfb) and a real second
+// program holding hotkeys there.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/PrivateXServer.h"
+#include "common/Process.h"
+#include "common/TempFolder.h"
+#include "common/X11HotkeyHolder.h"
+#include "platform/HotkeyProbe.h"
+
+namespace qv {
+namespace {
+
+using platform::THotkey;
+using testing::FlagAlt;
+using testing::FlagCtrl;
+using testing::FlagShift;
+using testing::FlagWin;
+
+// A few keys of every kind the probe maps.
+const std::vector<std::uint32_t> Keys = {
+    'A',  'E',  'T',  'U',  'Z',  '0',  '5',                 // letters and digits, by keysym
+    0x70, 0x74, 0x7B, 0x7C, 0x87,                            // F1, F5, F12; F13 and F24 have no key on Xvfb
+    0x0D, 0x1B, 0x09, 0x20, 0x21, 0x2E,                      // Enter, Esc, Tab, Space, PgUp, Del
+    0x2C, 0x13, 0x14, 0x90, 0x91, 0x5D, 0x5B,                // Print Screen, Pause, the locks, Menu, LWin
+    0x60, 0x61, 0x65, 0x6A, 0x6C, 0x6E,                      // keypad; 0x6C has no key on Xvfb
+    0xBA, 0xBF, 0xC0, 0xE2,                                  // punctuation, by position
+    0xA6, 0xAD, 0xB3, 0xB7,                                  // media and browser keys
+    0x07,                                                    // a code with no key at all
+};
+
+std::vector<std::uint16_t> AllChords() {
+  std::vector<std::uint16_t> chords;
+  for (std::uint16_t flags = 0; flags < 16; ++flags) chords.push_back(flags);
+  return chords;
+}
+
+struct THeldCase {
+  const char* Arg;                   // what the other program grabs
+  std::vector<std::uint16_t> Chords;  // the chords that must then read as held
+  std::uint32_t Key;
+};
+
+const std::vector<THeldCase> HeldCases = {
+    {"ctrl+alt:t", {FlagAlt | FlagCtrl}, 'T'},
+    {"ctrl+num:F5", {FlagCtrl}, 0x74},              // grabbed only for NumLock on
+    {"shift+lock:KP_1", {FlagShift}, 0x61},         // only for CapsLock on; a keypad digit
+    {"win+lock+num:e", {FlagWin}, 'E'},
+    {"any:F12", AllChords(), 0x7B},                 // AnyModifier covers every chord
+    {"none:XF86AudioPlay", {0}, 0xB3},
+    {"ctrl+shift:semicolon", {FlagCtrl | FlagShift}, 0xBA},
+    {"alt:KP_Multiply", {FlagAlt}, 0x6A},
+    {"none:Print", {0}, 0x2C},
+    {"shift:Super_L", {FlagShift}, 0x5B},
+    {"ctrl+mod5:Return", {}, 0x0D},                 // Mod5 is no lock modifier: Ctrl+Enter stays free
+};
+
+std::vector<std::string> HolderArgs() {
+  std::vector<std::string> args;
+  for (const THeldCase& held : HeldCases) args.emplace_back(held.Arg);
+  return args;
+}
+
+bool ExpectedHeld(const THotkey& hotkey) {
+  for (const THeldCase& held : HeldCases) {
+    if (held.Key != hotkey.KeyCode) continue;
+    for (const std::uint16_t chord : held.Chords) {
+      if (chord == hotkey.Modifiers) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<THotkey> Batch() {
+  std::vector<THotkey> batch;
+  for (const std::uint16_t chord : AllChords()) {
+    for (const std::uint32_t key : Keys) batch.push_back({chord, key});
+  }
+  return batch;
+}
+
+std::string Describe(const THotkey& hotkey) {
+  return "modifier flags " + std::to_string(hotkey.Modifiers) + ", key code " + std::to_string(hotkey.KeyCode);
+}
+
+class X11HotkeyProbe : public testing::TPrivateXServerTest {};
+
+TEST_F(X11HotkeyProbe, ReportsExactlyWhatAnotherProgramHolds) {
+  const testing::THotkeyHolder holder(HolderArgs());
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  const auto probe = platform::CreateNativeHotkeyProbe();
+  const std::vector<THotkey> batch = Batch();
+
+  const std::vector<bool> pipelined = probe->AreHeld(batch);
+
+  ASSERT_EQ(pipelined.size(), batch.size());
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    EXPECT_EQ(pipelined[i], ExpectedHeld(batch[i])) << Describe(batch[i]);
+    EXPECT_EQ(probe->IsHeld(batch[i]), pipelined[i]) << "one at a time: " << Describe(batch[i]);
+  }
+}
+
+TEST_F(X11HotkeyProbe, SameAnswersTwiceAndNothingLeftBehind) {
+  const testing::THotkeyHolder holder(HolderArgs());
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  const auto probe = platform::CreateNativeHotkeyProbe();
+  const std::vector<THotkey> batch = Batch();
+
+  const std::vector<bool> first = probe->AreHeld(batch);
+  for (const THotkey& hotkey : batch) probe->IsHeld(hotkey);
+  EXPECT_EQ(probe->AreHeld(batch), first);
+
+  // Every combination reported free, with all its lock variants, is free for
+  // the next program: the probe released everything it was granted.
+  std::vector<std::string> freeArgs = {"--skip-missing"};
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (!first[i] && !testing::HolderArgOf(batch[i]).empty()) freeArgs.push_back(testing::HolderArgOf(batch[i]));
+  }
+  ASSERT_GT(freeArgs.size(), batch.size() / 2);
+  const testing::THotkeyHolder second(freeArgs);
+  EXPECT_TRUE(second.Ready()) << second.Output();
+  // The same kind of request is refused for a combination that is held.
+  const testing::THotkeyHolder refused({testing::HolderArgOf({FlagCtrl, 0x74})});
+  EXPECT_FALSE(refused.Ready()) << refused.Output();
+}
+
+// Alt, Win and NumLock are whatever ModN the server's modifier map says.
+TEST_F(X11HotkeyProbe, ModifierBitsComeFromTheServersModifierMap) {
+  const std::string xkbcomp = testing::FindOnPath("xkbcomp");
+  ASSERT_FALSE(xkbcomp.empty()) << "xkbcomp is not installed (package x11-xkb-utils)";
+  const testing::TTempFolder folder;
+  ASSERT_EQ(testing::RunProcess({xkbcomp, "-w", "0", Display(), folder.Text("keymap.xkb")}).ExitCode, 0);
+  // Alt moves from Mod1 to Mod3; nothing carries Super or Hyper any more.
+  std::string keymap = testing::ReadBytes(folder / "keymap.xkb");
+  keymap = std::regex_replace(keymap, std::regex("modifier_map Mod1"), "modifier_map Mod3");
+  keymap = std::regex_replace(keymap, std::regex(".*modifier_map Mod4.*\n"), "");
+  testing::WriteBytes(folder / "moved.xkb", keymap);
+  const testing::TProcessResult upload = testing::RunProcess({xkbcomp, "-w", "0", folder.Text("moved.xkb"), Display()});
+  ASSERT_EQ(upload.ExitCode, 0) << upload.Err;
+
+  const testing::THotkeyHolder holder({"mod3:t", "mod1:u", "mod4:e", "ctrl:e", "ctrl+mod2:F5"});
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  const auto probe = platform::CreateNativeHotkeyProbe();
+  const std::vector<THotkey> hotkeys = {
+      {FlagAlt, 'T'}, {FlagAlt, 'U'}, {FlagWin, 'E'}, {FlagCtrl, 'E'}, {FlagCtrl, 0x74}, {FlagCtrl, 0x75}};
+  const std::vector<bool> expected = {true, false, false, true, true, false};
+  EXPECT_EQ(probe->AreHeld(hotkeys), expected);
+  for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+    EXPECT_EQ(probe->IsHeld(hotkeys[i]), expected[i]) << Describe(hotkeys[i]);
+  }
+}
+
+// A probe made before the layout changed finds the letters where they are now.
+TEST_F(X11HotkeyProbe, FollowsAChangeOfKeyboardLayout) {
+  const auto probe = platform::CreateNativeHotkeyProbe();
+  const std::string setxkbmap = testing::FindOnPath("setxkbmap");
+  ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is not installed (package x11-xkb-utils)";
+  ASSERT_EQ(testing::RunProcess({setxkbmap, "-display", Display(), "de"}).ExitCode, 0);
+  // On a German keyboard Z sits where a US keyboard has Y.
+  const testing::THotkeyHolder holder({"ctrl:z"});
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  EXPECT_TRUE(probe->IsHeld({FlagCtrl, 'Z'}));
+  EXPECT_FALSE(probe->IsHeld({FlagCtrl, 'Y'}));
+}
+
+TEST_F(X11HotkeyProbe, NoticeOnlyOnAWaylandSession) {
+  const auto probe = platform::CreateNativeHotkeyProbe();
+  {
+    const testing::TScopedEnv wayland("WAYLAND_DISPLAY", "wayland-0");
+    const std::string notice = probe->Notice();
+    EXPECT_NE(notice.find("Wayland"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("X11"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find('\n'), std::string::npos);
+  }
+  const testing::TScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
+  EXPECT_EQ(probe->Notice(), "");
+}
+
+TEST(X11HotkeyProbeUnavailable, NoDisplayIsOneClearLine) {
+  struct TCase {
+    std::optional<std::string> Display;
+    std::string MessagePart;
+  };
+  const std::string unused = testing::UnusedDisplay();
+  for (const TCase& c : {TCase{std::nullopt, "DISPLAY is not set"}, TCase{unused, "\"" + unused + "\""},
+                         TCase{"", "DISPLAY is not set"}}) {
+    const testing::TScopedEnv display("DISPLAY", c.Display);
+    try {
+      platform::CreateNativeHotkeyProbe();
+      ADD_FAILURE() << "no exception for DISPLAY=" << c.Display.value_or("(unset)");
+    } catch (const platform::EProbeUnavailable& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(c.MessagePart), std::string::npos) << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

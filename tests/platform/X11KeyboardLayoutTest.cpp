@@ -1,1 +1,88 @@
-// placeholder
+// Key names from the keyboard of a private Xvfb, under the layouts it is switched to.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/PrivateXServer.h"
+#include "common/Process.h"
+#include "platform/x11/X11KeyboardLayout.h"
+
+namespace qv {
+namespace {
+
+using TNames = std::vector<std::pair<int, std::string>>;
+
+void ExpectNames(platform::IKeyboardLayout& layout, const TNames& names) {
+  for (const auto& [code, name] : names) EXPECT_EQ(layout.SystemKeyName(code), name) << "key code " << code;
+}
+
+// Names of a US keyboard, the one Xvfb starts with and the one used without a display.
+const TNames UsNames = {
+    {0xBA, ";"},     {0xBB, "="},       {0xBC, ","},           {0xBD, "-"},           {0xBE, "."},
+    {0xBF, "/"},     {0xC0, "`"},       {0xDB, "["},           {0xDC, "\\"},          {0xDD, "]"},
+    {0xDE, "'"},     {0x6A, "Num *"},   {0x6B, "Num +"},       {0x6D, "Num -"},       {0x6E, "Num Del"},
+    {0x6F, "Num /"}, {0x60, "Num 0"},   {0x2C, "Print Screen"}, {0x91, "Scroll Lock"}, {0x14, "Caps Lock"},
+    {0x90, "Num Lock"}, {0x13, "Pause"}, {0x5D, "Application"}, {0x20, "Space"},      {0x0D, "Enter"},
+    {0x41, "A"},     {0x35, "5"},
+    // Nameless: no mapping, no such key on this keyboard (F23, the keypad separator), out of range.
+    {0x07, ""},      {0x86, ""},        {0x6C, ""},            {300, ""},             {-1, ""},
+};
+
+class X11KeyboardLayout : public testing::TPrivateXServerTest {
+ protected:
+  void SwitchLayout(const std::string& layout) {
+    const std::string setxkbmap = testing::FindOnPath("setxkbmap");
+    ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is not installed (package x11-xkb-utils)";
+    const testing::TProcessResult r = testing::RunProcess({setxkbmap, "-display", Display(), layout});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  }
+};
+
+TEST_F(X11KeyboardLayout, NamesUnderXvfbsUsLayout) {
+  ExpectNames(*platform::x11::CreateX11KeyboardLayout(), UsNames);
+}
+
+struct TLayoutCase {
+  const char* Layout;
+  TNames Names;
+};
+
+void PrintTo(const TLayoutCase& c, std::ostream* out) { *out << c.Layout; }
+
+class X11KeyboardLayoutSwitch : public X11KeyboardLayout, public ::testing::WithParamInterface<TLayoutCase> {};
+
+// The punctuation codes stand for the keys at the US positions, so they are
+// called whatever the active layout puts there.
+TEST_P(X11KeyboardLayoutSwitch, PunctuationFollowsTheLayout) {
+  const auto before = platform::x11::CreateX11KeyboardLayout();
+  SwitchLayout(GetParam().Layout);
+  ExpectNames(*platform::x11::CreateX11KeyboardLayout(), GetParam().Names);
+  // Names are read once: a layout object keeps those of its creation.
+  EXPECT_EQ(before->SystemKeyName(0xBA), ";");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, X11KeyboardLayoutSwitch,
+    ::testing::Values(TLayoutCase{"de",
+                                  {{0xBA, "Ö"}, {0xDE, "Ä"}, {0xDB, "Ü"}, {0xBD, "ß"}, {0xBF, "-"}, {0xDD, "+"},
+                                   {0xDC, "#"}, {0xE2, "<"}, {0xBC, ","}, {0x6A, "Num *"}, {0x59, "Y"}}},
+                      TLayoutCase{"fr", {{0xBA, "M"}, {0xBC, ";"}, {0xBE, ":"}, {0xBF, "!"}, {0xC0, "²"}}},
+                      TLayoutCase{"ru", {{0xBA, "Ж"}, {0xDB, "Х"}, {0xBC, "Б"}, {0xDE, "Э"}}}),
+    [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Layout); });
+
+TEST(X11KeyboardLayoutWithoutDisplay, NamesComeFromTheDefaultKeymap) {
+  const std::string unused = testing::UnusedDisplay();
+  for (const std::optional<std::string>& display : {std::optional<std::string>(), std::optional<std::string>(unused)}) {
+    const testing::TScopedEnv variable("DISPLAY", display);
+    SCOPED_TRACE("DISPLAY=" + display.value_or("(unset)"));
+    ExpectNames(*platform::x11::CreateX11KeyboardLayout(), UsNames);
+  }
+}
+
+}  // namespace
+}  // namespace qv

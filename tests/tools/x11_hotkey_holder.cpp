@@ -1,1 +1,238 @@
-int main() { return 0; }  // placeholder
+// Holds global hotkeys on the X display named by $DISPLAY, the way a desktop
+// program does (passive key grabs on the root window), until it is killed or
+// its standard input (when that is a pipe or a terminal) is closed.
+//
+//   x11_hotkey_holder [--skip-missing] MODIFIERS:KEY...
+//
+// MODIFIERS: "+"-separated words: none, shift, lock (or caps), ctrl, alt, win
+// (or super), num (or numlock), scroll, mod1 to mod5, any (AnyModifier), a
+// number (decimal or 0x hex), and locks, which grabs the combination under
+// every subset of the lock modifiers as well. KEY: a keysym name (F12, t,
+// KP_1, semicolon), a keysym value (0xffc9) or a key code (#47). A keysym is
+// grabbed on every key that carries it. --skip-missing passes over a key or
+// modifier this keyboard lacks instead of failing.
+//
+// Prints "ready" once every grab was granted; exits 1 with a message if one
+// was refused.
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TModifierBits {
+  std::uint16_t Alt = 0, Win = 0, NumLock = 0, ScrollLock = 0;
+};
+
+struct TGrab {
+  std::string Arg;
+  xcb_keycode_t KeyCode;
+  std::uint16_t Mask;
+};
+
+TModifierBits ReadModifierBits(xcb_connection_t* connection, xcb_key_symbols_t* symbols) {
+  TModifierBits bits;
+  xcb_get_modifier_mapping_reply_t* reply =
+      xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
+  if (!reply) return bits;
+  const xcb_keycode_t* keyCodes = xcb_get_modifier_mapping_keycodes(reply);
+  std::uint16_t meta = 0, hyper = 0;
+  for (int modifier = 7; modifier >= 3; --modifier) {
+    const auto mask = static_cast<std::uint16_t>(1u << modifier);
+    for (int i = 0; i < reply->keycodes_per_modifier; ++i) {
+      const xcb_keycode_t keyCode = keyCodes[modifier * reply->keycodes_per_modifier + i];
+      for (int column = 0; keyCode != 0 && column < 8; ++column) {
+        char name[64] = "";
+        xkb_keysym_get_name(xcb_key_symbols_get_keysym(symbols, keyCode, column), name, sizeof name);
+        const std::string keysym = name;
+        if (keysym == "Alt_L" || keysym == "Alt_R") bits.Alt = mask;
+        if (keysym == "Meta_L" || keysym == "Meta_R") meta = mask;
+        if (keysym == "Super_L" || keysym == "Super_R") bits.Win = mask;
+        if (keysym == "Hyper_L" || keysym == "Hyper_R") hyper = mask;
+        if (keysym == "Num_Lock") bits.NumLock = mask;
+        if (keysym == "Scroll_Lock") bits.ScrollLock = mask;
+      }
+    }
+  }
+  if (!bits.Alt) bits.Alt = meta;
+  if (!bits.Win) bits.Win = hyper;
+  std::free(reply);
+  return bits;
+}
+
+// The mask of one modifier word; nullopt for an unknown word, 0 for a modifier
+// this server does not have.
+std::optional<std::uint16_t> ModifierMask(const std::string& word, const TModifierBits& bits) {
+  if (word == "none" || word.empty()) return 0;
+  if (word == "shift") return XCB_MOD_MASK_SHIFT;
+  if (word == "lock" || word == "caps") return XCB_MOD_MASK_LOCK;
+  if (word == "ctrl" || word == "control") return XCB_MOD_MASK_CONTROL;
+  if (word == "alt") return bits.Alt;
+  if (word == "win" || word == "super") return bits.Win;
+  if (word == "num" || word == "numlock") return bits.NumLock;
+  if (word == "scroll") return bits.ScrollLock;
+  if (word == "any") return XCB_MOD_MASK_ANY;
+  if (word.size() == 4 && word.compare(0, 3, "mod") == 0 && word[3] >= '1' && word[3] <= '5') {
+    return static_cast<std::uint16_t>(XCB_MOD_MASK_1 << (word[3] - '1'));
+  }
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(word.c_str(), &end, 0);
+  if (*end == '\0' && value <= 0xFFFF) return static_cast<std::uint16_t>(value);
+  return std::nullopt;
+}
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "x11_hotkey_holder: %s\n", message.c_str());
+  std::exit(1);
+}
+
+std::vector<xcb_keycode_t> KeyCodes(const std::string& key, xcb_key_symbols_t* symbols) {
+  std::vector<xcb_keycode_t> keyCodes;
+  if (!key.empty() && key[0] == '#') {
+    keyCodes.push_back(static_cast<xcb_keycode_t>(std::strtoul(key.c_str() + 1, nullptr, 10)));
+    return keyCodes;
+  }
+  xkb_keysym_t keysym = XKB_KEY_NoSymbol;
+  if (key.size() > 2 && key.compare(0, 2, "0x") == 0) {
+    keysym = static_cast<xkb_keysym_t>(std::strtoul(key.c_str(), nullptr, 16));
+  } else {
+    keysym = xkb_keysym_from_name(key.c_str(), XKB_KEYSYM_NO_FLAGS);
+    if (keysym == XKB_KEY_NoSymbol) keysym = xkb_keysym_from_name(key.c_str(), XKB_KEYSYM_CASE_INSENSITIVE);
+  }
+  if (keysym == XKB_KEY_NoSymbol) Fail("unknown key \"" + key + "\"");
+  xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, keysym);
+  for (xcb_keycode_t* code = found; code && *code != 0; ++code) keyCodes.push_back(*code);
+  std::free(found);
+  std::sort(keyCodes.begin(), keyCodes.end());
+  keyCodes.erase(std::unique(keyCodes.begin(), keyCodes.end()), keyCodes.end());
+  return keyCodes;
+}
+
+// The grabs of one MODIFIERS:KEY argument.
+std::vector<TGrab> GrabsOf(const std::string& arg, const TModifierBits& bits, xcb_key_symbols_t* symbols,
+                           bool skipMissing) {
+  const std::size_t colon = arg.rfind(':');
+  if (colon == std::string::npos) Fail("expected MODIFIERS:KEY, got \"" + arg + "\"");
+  std::uint16_t mask = 0;
+  bool withLocks = false;
+  const std::string modifiers = arg.substr(0, colon);
+  for (std::size_t start = 0; start <= modifiers.size();) {
+    std::size_t end = modifiers.find('+', start);
+    if (end == std::string::npos) end = modifiers.size();
+    const std::string word = modifiers.substr(start, end - start);
+    start = end + 1;
+    if (word == "locks") {
+      withLocks = true;
+      continue;
+    }
+    const std::optional<std::uint16_t> bit = ModifierMask(word, bits);
+    if (!bit) Fail("unknown modifier \"" + word + "\" in \"" + arg + "\"");
+    const bool movable = word == "alt" || word == "win" || word == "super" || word == "num" ||
+                         word == "numlock" || word == "scroll";
+    if (movable && *bit == 0) {
+      if (skipMissing) return {};
+      Fail("this keyboard has no " + word + " modifier");
+    }
+    mask |= *bit;
+  }
+  const std::vector<xcb_keycode_t> keyCodes = KeyCodes(arg.substr(colon + 1), symbols);
+  if (keyCodes.empty()) {
+    if (skipMissing) return {};
+    Fail("no key of this keyboard carries \"" + arg.substr(colon + 1) + "\"");
+  }
+  std::vector<std::uint16_t> variants{mask};
+  if (withLocks) {
+    for (const std::uint16_t lock : {std::uint16_t(XCB_MOD_MASK_LOCK), bits.NumLock, bits.ScrollLock}) {
+      if (lock == 0 || (lock & mask) != 0) continue;
+      const std::size_t count = variants.size();
+      for (std::size_t i = 0; i < count; ++i) variants.push_back(variants[i] | lock);
+    }
+  }
+  std::vector<TGrab> grabs;
+  for (const xcb_keycode_t keyCode : keyCodes) {
+    for (const std::uint16_t variant : variants) grabs.push_back({arg, keyCode, variant});
+  }
+  return grabs;
+}
+
+// Standard input counts only when someone can close it: a pipe or a terminal.
+bool WatchStandardInput() {
+  struct stat info{};
+  return fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || isatty(STDIN_FILENO));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args;
+  bool skipMissing = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--skip-missing") == 0) {
+      skipMissing = true;
+    } else {
+      args.emplace_back(argv[i]);
+    }
+  }
+  int screen = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+  if (xcb_connection_has_error(connection)) {
+    const char* display = std::getenv("DISPLAY");
+    Fail(std::string("cannot open the X display \"") + (display ? display : "") + "\"");
+  }
+  xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screen && roots.rem > 1; ++i) xcb_screen_next(&roots);
+  const xcb_window_t root = roots.data->root;
+  xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
+  const TModifierBits bits = ReadModifierBits(connection, symbols);
+
+  std::vector<TGrab> grabs;
+  for (const std::string& arg : args) {
+    for (TGrab& grab : GrabsOf(arg, bits, symbols, skipMissing)) grabs.push_back(std::move(grab));
+  }
+  std::vector<xcb_void_cookie_t> cookies;
+  cookies.reserve(grabs.size());
+  for (const TGrab& grab : grabs) {
+    cookies.push_back(xcb_grab_key_checked(connection, 1, root, grab.Mask, grab.KeyCode, XCB_GRAB_MODE_ASYNC,
+                                           XCB_GRAB_MODE_ASYNC));
+  }
+  for (std::size_t i = 0; i < grabs.size(); ++i) {
+    if (xcb_generic_error_t* error = xcb_request_check(connection, cookies[i])) {
+      char detail[128];
+      std::snprintf(detail, sizeof detail, " (key code %u, modifiers 0x%x): X error %u", grabs[i].KeyCode,
+                    grabs[i].Mask, error->error_code);
+      Fail("cannot grab \"" + grabs[i].Arg + "\"" + detail);
+    }
+  }
+  if (xcb_connection_has_error(connection)) Fail("lost the connection to the X display");
+  std::fprintf(stderr, "x11_hotkey_holder: holding %zu grabs\n", grabs.size());
+  std::printf("ready\n");
+  std::fflush(stdout);
+
+  const bool watchInput = WatchStandardInput();
+  for (;;) {
+    pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    if (poll(fds, watchInput ? 2 : 1, -1) < 0) continue;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) std::free(event);
+    if (xcb_connection_has_error(connection)) break;
+    if (watchInput && (fds[1].revents & (POLLIN | POLLHUP))) {
+      char buffer[256];
+      if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
+    }
+  }
+  xcb_key_symbols_free(symbols);
+  xcb_disconnect(connection);
+  return 0;
+}

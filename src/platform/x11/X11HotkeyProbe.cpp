@@ -1,5 +1,270 @@
-// placeholder until the native probe lands
+// The hotkey probe of an X display. A global hotkey on X11 is a passive key
+// grab on the root window, and the server refuses a second client's grab of
+// the same key and modifiers with BadAccess: so a refused grab means another
+// program holds the combination, and a granted one is released at once.
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/HotkeyProbe.h"
+#include "platform/x11/VirtualKeyMap.h"
+#include "platform/x11/XcbConnection.h"
+
 namespace qv::platform {
-std::unique_ptr<IHotkeyProbe> CreateNativeHotkeyProbe() { throw EProbeUnavailable("no probe yet"); }
+
+namespace x11 {
+
+namespace {
+
+constexpr std::uint16_t WinAlt = 0x1;
+constexpr std::uint16_t WinCtrl = 0x2;
+constexpr std::uint16_t WinShift = 0x4;
+constexpr std::uint16_t WinWin = 0x8;
+
+struct TGrab {
+  xcb_keycode_t KeyCode = 0;
+  std::uint16_t Mask = 0;
+};
+
+struct TFreeKeySymbols {
+  void operator()(xcb_key_symbols_t* symbols) const { xcb_key_symbols_free(symbols); }
+};
+using TKeySymbols = std::unique_ptr<xcb_key_symbols_t, TFreeKeySymbols>;
+
+struct TFree {
+  void operator()(void* memory) const { std::free(memory); }
+};
+template <typename T>
+using TReply = std::unique_ptr<T, TFree>;
+
+// Where the server put the modifiers whose bit is not fixed by the protocol;
+// 0 when no modifier carries them.
+struct TModifierMasks {
+  std::uint16_t Alt = 0;
+  std::uint16_t Win = 0;
+  std::uint16_t NumLock = 0;
+  std::uint16_t ScrollLock = 0;
+};
+
+constexpr int MaxColumns = 8;
+
+// Measured on Xvfb: batches of 32 to 256 grabs are all several times quicker
+// than one at a time, and a single batch of thousands slower than that.
+constexpr std::size_t GrabsPerBatch = 128;
+
+TModifierMasks ReadModifierMasks(xcb_connection_t* connection, xcb_key_symbols_t* symbols) {
+  const TReply<xcb_get_modifier_mapping_reply_t> reply(
+      xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
+  TModifierMasks masks;
+  if (!reply) return masks;
+  std::uint16_t alt = 0, meta = 0, super = 0, hyper = 0;
+  const xcb_keycode_t* keyCodes = xcb_get_modifier_mapping_keycodes(reply.get());
+  const int perModifier = reply->keycodes_per_modifier;
+  // Only Mod1 to Mod5 can be moved around; the lowest one carrying a keysym wins.
+  for (int modifier = 7; modifier >= 3; --modifier) {
+    const auto mask = static_cast<std::uint16_t>(1u << modifier);
+    for (int i = 0; i < perModifier; ++i) {
+      const xcb_keycode_t keyCode = keyCodes[modifier * perModifier + i];
+      if (keyCode == 0) continue;
+      for (int column = 0; column < MaxColumns; ++column) {
+        switch (xcb_key_symbols_get_keysym(symbols, keyCode, column)) {
+          case XKB_KEY_Alt_L: case XKB_KEY_Alt_R: alt = mask; break;
+          case XKB_KEY_Meta_L: case XKB_KEY_Meta_R: meta = mask; break;
+          case XKB_KEY_Super_L: case XKB_KEY_Super_R: super = mask; break;
+          case XKB_KEY_Hyper_L: case XKB_KEY_Hyper_R: hyper = mask; break;
+          case XKB_KEY_Num_Lock: masks.NumLock = mask; break;
+          case XKB_KEY_Scroll_Lock: masks.ScrollLock = mask; break;
+          default: break;
+        }
+      }
+    }
+  }
+  masks.Alt = alt ? alt : meta;
+  masks.Win = super ? super : hyper;
+  return masks;
+}
+
+class TX11HotkeyProbe final : public IHotkeyProbe {
+ public:
+  TX11HotkeyProbe(TXcbConnection connection, int screen, std::string displayName)
+      : FConnection(std::move(connection)),
+        FRoot(RootWindow(FConnection.get(), screen)),
+        FDisplayName(std::move(displayName)) {
+    LoadKeyboard();
+  }
+
+  bool IsHeld(const THotkey& hotkey) override {
+    RefreshIfRemapped();
+    bool held = false;
+    for (const TGrab& grab : GrabsOf(hotkey)) {
+      if (!Granted(SendGrab(grab))) {
+        held = true;
+        break;
+      }
+      SendRelease(grab);
+    }
+    Sync();
+    return held;
+  }
+
+  // Overlapped in batches: every grab of a batch is sent before the first answer
+  // is read, so a batch costs one round trip. Batches stay small because the
+  // server compares each new grab with every grab on the root window, which
+  // would make one huge batch slower than probing one at a time.
+  std::vector<bool> AreHeld(std::span<const THotkey> hotkeys) override {
+    RefreshIfRemapped();
+    std::vector<std::pair<std::size_t, TGrab>> requests;
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+      for (const TGrab& grab : GrabsOf(hotkeys[i])) requests.emplace_back(i, grab);
+    }
+    std::vector<bool> held(hotkeys.size(), false);
+    std::vector<xcb_void_cookie_t> cookies;
+    for (std::size_t start = 0; start < requests.size(); start += GrabsPerBatch) {
+      const std::size_t end = std::min(requests.size(), start + GrabsPerBatch);
+      cookies.clear();
+      for (std::size_t k = start; k < end; ++k) cookies.push_back(SendGrab(requests[k].second));
+      for (std::size_t k = start; k < end; ++k) {
+        if (Granted(cookies[k - start])) {
+          SendRelease(requests[k].second);
+        } else {
+          held[requests[k].first] = true;
+        }
+      }
+    }
+    Sync();
+    return held;
+  }
+
+  std::string Notice() const override {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!wayland || !*wayland) return {};
+    return "On a Wayland session only the hotkeys of X11 programs (through XWayland) are visible.";
+  }
+
+ private:
+  void LoadKeyboard() {
+    FKeySymbols.reset(xcb_key_symbols_alloc(FConnection.get()));
+    FMasks = ReadModifierMasks(FConnection.get(), FKeySymbols.get());
+  }
+
+  // The server tells every client when the keyboard changes; key codes and
+  // modifier bits are read again before the next probe.
+  void RefreshIfRemapped() {
+    bool remapped = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection.get())) {
+      if ((event->response_type & 0x7F) == XCB_MAPPING_NOTIFY) remapped = true;
+      std::free(event);
+    }
+    if (remapped) LoadKeyboard();
+  }
+
+  TKeyboardQuery Keyboard() const {
+    xcb_key_symbols_t* symbols = FKeySymbols.get();
+    const xcb_setup_t* setup = xcb_get_setup(FConnection.get());
+    TKeyboardQuery query;
+    query.KeyCodesOf = [symbols](std::uint32_t keysym) {
+      std::vector<std::uint32_t> keyCodes;
+      // Searches every column, so a keypad digit is found on its NumLock level.
+      const TReply<xcb_keycode_t> found(xcb_key_symbols_get_keycode(symbols, keysym));
+      for (const xcb_keycode_t* code = found.get(); code && *code != 0; ++code) keyCodes.push_back(*code);
+      return keyCodes;
+    };
+    query.HasKey = [symbols, setup](std::uint32_t keyCode) {
+      if (keyCode < setup->min_keycode || keyCode > setup->max_keycode) return false;
+      for (int column = 0; column < MaxColumns; ++column) {
+        if (xcb_key_symbols_get_keysym(symbols, static_cast<xcb_keycode_t>(keyCode), column) != 0) return true;
+      }
+      return false;
+    };
+    return query;
+  }
+
+  // Every grab that claims the combination: each of its key codes, under its
+  // modifiers plus every subset of the lock modifiers, because a program that
+  // wants its hotkey to work with CapsLock or NumLock on grabs those too.
+  // Empty when nobody could hold it (a modifier or the key missing here).
+  std::vector<TGrab> GrabsOf(const THotkey& hotkey) const {
+    std::uint16_t base = 0;
+    if (hotkey.Modifiers & WinShift) base |= XCB_MOD_MASK_SHIFT;
+    if (hotkey.Modifiers & WinCtrl) base |= XCB_MOD_MASK_CONTROL;
+    if (hotkey.Modifiers & WinAlt) {
+      if (!FMasks.Alt) return {};
+      base |= FMasks.Alt;
+    }
+    if (hotkey.Modifiers & WinWin) {
+      if (!FMasks.Win) return {};
+      base |= FMasks.Win;
+    }
+    std::vector<std::uint16_t> locks;
+    for (const std::uint16_t lock : {std::uint16_t(XCB_MOD_MASK_LOCK), FMasks.NumLock, FMasks.ScrollLock}) {
+      if (lock != 0 && (lock & base) == 0 && std::find(locks.begin(), locks.end(), lock) == locks.end()) {
+        locks.push_back(lock);
+      }
+    }
+    std::vector<TGrab> grabs;
+    for (const std::uint32_t keyCode : X11KeyCodes(static_cast<int>(hotkey.KeyCode), Keyboard())) {
+      for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
+        std::uint16_t mask = base;
+        for (std::size_t i = 0; i < locks.size(); ++i) {
+          if (subset & (1u << i)) mask |= locks[i];
+        }
+        grabs.push_back({static_cast<xcb_keycode_t>(keyCode), mask});
+      }
+    }
+    return grabs;
+  }
+
+  xcb_void_cookie_t SendGrab(const TGrab& grab) {
+    return xcb_grab_key_checked(FConnection.get(), 1, FRoot, grab.Mask, grab.KeyCode, XCB_GRAB_MODE_ASYNC,
+                                XCB_GRAB_MODE_ASYNC);
+  }
+
+  // Any refusal counts as held; the server gives BadAccess for another client's grab.
+  bool Granted(xcb_void_cookie_t cookie) {
+    const TReply<xcb_generic_error_t> error(xcb_request_check(FConnection.get(), cookie));
+    return !error;
+  }
+
+  void SendRelease(const TGrab& grab) { xcb_ungrab_key(FConnection.get(), grab.KeyCode, FRoot, grab.Mask); }
+
+  // One round trip: the releases sent so far are done when it returns. A lost
+  // connection reads as "no error" above, so it is caught here, before any
+  // answer is given.
+  void Sync() {
+    std::free(xcb_get_input_focus_reply(FConnection.get(), xcb_get_input_focus(FConnection.get()), nullptr));
+    if (xcb_connection_has_error(FConnection.get())) {
+      throw EProbeUnavailable("lost the connection to the X display \"" + FDisplayName + "\"");
+    }
+  }
+
+  TXcbConnection FConnection;
+  xcb_window_t FRoot;
+  std::string FDisplayName;
+  TKeySymbols FKeySymbols;
+  TModifierMasks FMasks;
+};
+
+}  // namespace
+
+}  // namespace x11
+
+std::unique_ptr<IHotkeyProbe> CreateNativeHotkeyProbe() {
+  int screen = 0;
+  std::string failure;
+  x11::TXcbConnection connection = x11::ConnectToDisplay(screen, failure);
+  if (!connection) throw EProbeUnavailable(failure);
+  const std::string displayName = std::getenv("DISPLAY");
+  return std::make_unique<x11::TX11HotkeyProbe>(std::move(connection), screen, displayName);
+}
+
 }  // namespace qv::platform

@@ -1,0 +1,14 @@
+#pragma once
+// Key names from the keyboard of the X display, through xkbcommon.
+
+#include <memory>
+
+#include "platform/KeyboardLayout.h"
+
+namespace qv::platform::x11 {
+
+// Reads the keymap of $DISPLAY's core keyboard now (or, with no display, the
+// default US keymap) and names every key from it; later layout changes are not seen.
+std::unique_ptr<IKeyboardLayout> CreateX11KeyboardLayout();
+
+}  // namespace qv::platform::x11
