@@ -50,3 +50,6 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
                                   WORLD_READ WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_BINARY_DIR}/wine-run")
 endif()
+
+# The program's version and product strings, defined once for every target.
+include(Version)
