@@ -1,6 +1,8 @@
 #pragma once
 // The Windows probe: claims a combination with RegisterHotKey on a hidden window
-// of this program and gives it back at once.
+// of this program and gives it back at once. Use it on the thread that created
+// it: the system refuses hotkeys for another thread's window, and every refusal
+// reads as held.
 
 #include <windows.h>
 
