@@ -41,6 +41,8 @@ class ISystem {
   // Brings up the system's "open with" choice for HTML files, where the system
   // has one. True when it was started (or may have been).
   virtual bool StartOpenWithForHtml() = 0;
+  // Milliseconds since the system started, wrapping at 2^32.
+  virtual std::uint32_t TickCount() = 0;
 };
 
 ISystem& System();

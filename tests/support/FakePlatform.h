@@ -43,6 +43,8 @@ class TFakeSystem : public platform::ISystem {
     ++OpenWithCalls;
     return OpenWithResult;
   }
+
+  std::uint32_t TickCount() override { return 1000; }
 };
 
 // A file system holding only the folders in Folders. CreateFolder adds to

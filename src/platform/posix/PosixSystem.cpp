@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -220,6 +221,13 @@ class TPosixSystem final : public ISystem {
   }
 
   bool StartOpenWithForHtml() override { return false; }
+
+  std::uint32_t TickCount() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);  // counts from boot, like GetTickCount
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                                      static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
+  }
 };
 
 }  // namespace

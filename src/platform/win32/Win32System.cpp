@@ -155,6 +155,8 @@ class TWin32System final : public ISystem {
     // The caller offered the choice; whether the dialog came up is not its concern.
     return true;
   }
+
+  std::uint32_t TickCount() override { return GetTickCount(); }
 };
 
 }  // namespace
