@@ -20,8 +20,9 @@ struct THotkey {
   friend bool operator==(const THotkey&, const THotkey&) = default;
 };
 
-// The system cannot be probed at all (no X display, the server refused us...).
-// The message is one line meant for the user.
+// The system cannot be probed (no X display, the server refused us, the
+// connection was lost in the middle of a run...). Creating a probe and asking
+// it may both raise it. The message is one line meant for the user.
 class EProbeUnavailable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/KeyboardLayout.h"
-#include "platform/win32/WideString.h"
 
 namespace qv::platform {
 namespace {
@@ -31,17 +30,15 @@ TEST(Win32KeyboardLayout, NamesKeysAsTheUsLayoutPrintsThem) {
   EXPECT_NE(NativeKeyboardLayout().SystemKeyName(0x6A), "");
 }
 
-// The name of a code is the system's name of its scan code without the
-// extended-key bit, and empty where either call gives nothing.
-TEST(Win32KeyboardLayout, GivesTheSystemNameOfTheScanCodeForEveryCode) {
-  for (int code = 0; code < 256; ++code) {
-    std::string expected;
-    const UINT scanCode = MapVirtualKeyW(static_cast<UINT>(code), MAPVK_VK_TO_VSC);
-    wchar_t buffer[256] = {};
-    if (scanCode != 0 && GetKeyNameTextW(static_cast<LONG>(scanCode << 16), buffer, 256) > 0) {
-      expected = win32::Narrow(buffer);
-    }
-    EXPECT_EQ(NativeKeyboardLayout().SystemKeyName(code), expected) << "key code " << code;
+// Extended keys share their scan code with a key of the main keyboard or the
+// keypad; their names must not collide, or the punctuation group would pick
+// the keypad's "/" for the "/" key.
+TEST(Win32KeyboardLayout, ExtendedKeysAreNamedApartFromTheirScanCodeTwins) {
+  const std::pair<int, int> twins[] = {{0x6F, 0xBF}, {0x2C, 0x6A}, {0x2D, 0x60}, {0x24, 0x67}, {0x26, 0x68}};
+  for (const auto& [extended, twin] : twins) {
+    const std::string name = NativeKeyboardLayout().SystemKeyName(extended);
+    EXPECT_NE(name, "") << "key code " << extended;
+    EXPECT_NE(name, NativeKeyboardLayout().SystemKeyName(twin)) << "key codes " << extended << " and " << twin;
   }
 }
 
