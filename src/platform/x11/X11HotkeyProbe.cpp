@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -57,10 +58,6 @@ struct TModifierMasks {
 };
 
 constexpr int MaxColumns = 8;
-
-// Measured on Xvfb: batches of 32 to 256 grabs are all several times quicker
-// than one at a time, and a single batch of thousands slower than that.
-constexpr std::size_t GrabsPerBatch = 128;
 
 TModifierMasks ReadModifierMasks(xcb_connection_t* connection, xcb_key_symbols_t* symbols) {
   const TReply<xcb_get_modifier_mapping_reply_t> reply(
@@ -117,29 +114,26 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
     return held;
   }
 
-  // Overlapped in batches: every grab of a batch is sent before the first answer
-  // is read, so a batch costs one round trip. Batches stay small because the
-  // server compares each new grab with every grab on the root window, which
-  // would make one huge batch slower than probing one at a time.
+  // Overlapped: every request is sent before the first answer is read, so the
+  // whole run costs about one round trip. Each grab is followed at once by its
+  // release -- which only ever releases a grab of this client, so it is
+  // harmless after a refusal -- so the server never holds more than one of our
+  // grabs at a time. (Holding them all until the end would make the server
+  // compare each new grab with thousands of ours, slower than one at a time.)
   std::vector<bool> AreHeld(std::span<const THotkey> hotkeys) override {
     RefreshIfRemapped();
-    std::vector<std::pair<std::size_t, TGrab>> requests;
+    std::vector<std::size_t> owners;
+    std::vector<xcb_void_cookie_t> cookies;
     for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-      for (const TGrab& grab : GrabsOf(hotkeys[i])) requests.emplace_back(i, grab);
+      for (const TGrab& grab : GrabsOf(hotkeys[i])) {
+        owners.push_back(i);
+        cookies.push_back(SendGrab(grab));
+        SendRelease(grab);
+      }
     }
     std::vector<bool> held(hotkeys.size(), false);
-    std::vector<xcb_void_cookie_t> cookies;
-    for (std::size_t start = 0; start < requests.size(); start += GrabsPerBatch) {
-      const std::size_t end = std::min(requests.size(), start + GrabsPerBatch);
-      cookies.clear();
-      for (std::size_t k = start; k < end; ++k) cookies.push_back(SendGrab(requests[k].second));
-      for (std::size_t k = start; k < end; ++k) {
-        if (Granted(cookies[k - start])) {
-          SendRelease(requests[k].second);
-        } else {
-          held[requests[k].first] = true;
-        }
-      }
+    for (std::size_t k = 0; k < cookies.size(); ++k) {
+      if (!Granted(cookies[k])) held[owners[k]] = true;
     }
     Sync();
     return held;
@@ -153,6 +147,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
 
  private:
   void LoadKeyboard() {
+    FKeyCodes.clear();
     FKeySymbols.reset(xcb_key_symbols_alloc(FConnection.get()));
     FMasks = ReadModifierMasks(FConnection.get(), FKeySymbols.get());
   }
@@ -212,7 +207,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
       }
     }
     std::vector<TGrab> grabs;
-    for (const std::uint32_t keyCode : X11KeyCodes(static_cast<int>(hotkey.KeyCode), Keyboard())) {
+    for (const std::uint32_t keyCode : KeyCodesOf(hotkey.KeyCode)) {
       for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
         std::uint16_t mask = base;
         for (std::size_t i = 0; i < locks.size(); ++i) {
@@ -222,6 +217,16 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
       }
     }
     return grabs;
+  }
+
+  // The key codes of a virtual key, looked up once per keyboard mapping: a
+  // lookup walks the whole keymap, and a run asks for each key sixteen times.
+  const std::vector<std::uint32_t>& KeyCodesOf(std::uint32_t virtualKey) const {
+    auto found = FKeyCodes.find(virtualKey);
+    if (found == FKeyCodes.end()) {
+      found = FKeyCodes.emplace(virtualKey, X11KeyCodes(static_cast<int>(virtualKey), Keyboard())).first;
+    }
+    return found->second;
   }
 
   xcb_void_cookie_t SendGrab(const TGrab& grab) {
@@ -248,6 +253,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
   }
 
   TXcbConnection FConnection;
+  mutable std::map<std::uint32_t, std::vector<std::uint32_t>> FKeyCodes;
   xcb_window_t FRoot;
   std::string FDisplayName;
   TKeySymbols FKeySymbols;
