@@ -9,6 +9,16 @@ namespace qv::platform {
 
 // The program's arguments, the program name first, as UTF-8.
 std::vector<std::string> ConsoleArguments(int argc, char** argv);
+
+// The command line as the system hands it to the process, without main's
+// argc and argv: Windows keeps one text that each program splits by its own
+// rules, POSIX keeps the arguments already split.
+struct TProcessCommandLine {
+  bool IsSplit = false;
+  std::string Text;                    // Windows: the whole line, program name included
+  std::vector<std::string> Arguments;  // POSIX: every argument, program name first
+};
+TProcessCommandLine ProcessCommandLine();
 // Puts standard output and error into binary mode where the system has a text mode.
 void PrepareConsoleOutput();
 // The value of an environment variable; false when it is not set.

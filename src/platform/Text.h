@@ -10,6 +10,11 @@ namespace qv::platform {
 // Negative, zero or positive like strcmp.
 int CompareTextIgnoreCase(std::string_view a, std::string_view b);
 
+// The text with every letter mapped to lower case by the system's Unicode
+// tables. Bytes that are not valid UTF-8 are no letters: POSIX keeps them,
+// the Win32 boundary replaces them like every conversion there.
+std::string LowerCase(std::string_view text);
+
 // Decodes bytes in the system's legacy 8-bit code page into UTF-8. On systems
 // whose code page is UTF-8 itself, invalid sequences become U+FFFD.
 std::string AnsiToUtf8(std::string_view bytes);

@@ -44,6 +44,24 @@ int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
   return 0;
 }
 
+std::string LowerCase(std::string_view text) {
+  const locale_t Locale = FoldingLocale();
+  std::string Result;
+  Result.reserve(text.size());
+  std::size_t Pos = 0;
+  while (Pos < text.size()) {
+    char32_t CodePoint;
+    if (!DecodeUtf8Char(text, Pos, CodePoint)) {
+      Result += text[Pos++];
+    } else if (Locale) {
+      AppendUtf8(Result, static_cast<char32_t>(towlower_l(static_cast<wint_t>(CodePoint), Locale)));
+    } else {
+      AppendUtf8(Result, (CodePoint >= 'A' && CodePoint <= 'Z') ? CodePoint + ('a' - 'A') : CodePoint);
+    }
+  }
+  return Result;
+}
+
 // The system code page of a POSIX desktop is UTF-8.
 std::string AnsiToUtf8(std::string_view bytes) { return ReplaceInvalidUtf8(bytes); }
 

@@ -21,6 +21,12 @@ std::vector<std::string> ConsoleArguments(int, char**) {
   return arguments;
 }
 
+TProcessCommandLine ProcessCommandLine() {
+  TProcessCommandLine line;
+  line.Text = win32::Narrow(GetCommandLineW());
+  return line;
+}
+
 void PrepareConsoleOutput() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);

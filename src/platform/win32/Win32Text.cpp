@@ -17,6 +17,12 @@ int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
   return Result - CSTR_EQUAL;
 }
 
+std::string LowerCase(std::string_view text) {
+  std::wstring Wide = Widen(text);
+  if (!Wide.empty()) CharLowerBuffW(Wide.data(), static_cast<DWORD>(Wide.size()));
+  return Narrow(Wide);
+}
+
 std::string AnsiToUtf8(std::string_view bytes) {
   if (bytes.empty()) return {};
   const int Size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
