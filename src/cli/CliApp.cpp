@@ -3,11 +3,17 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iomanip>
 #include <memory>
 #include <ostream>
 
+#include "cli/CliConfig.h"
 #include "cli/HotkeyText.h"
+#include "config/clsCmdLineReader.h"
+#include "config/clsSysFolders.h"
+#include "config/gfFileVersionInfo.h"
+#include "platform/FileSystem.h"
 #include "model/ResultsText.h"
 #include "model/clsGroupListing.h"
 #include "model/clsKey.h"
@@ -167,6 +173,64 @@ int RunGroups(std::ostream& out) {
   return ecDone;
 }
 
+std::string VersionText(const TFileVersionInfo& version) {
+  return std::to_string(version.MajorVersion()) + "." + std::to_string(version.MinorVersion()) + "." +
+         std::to_string(version.Release());
+}
+
+// Why reading or writing the configuration is not allowed: the medium, a switch
+// or master.config.
+std::string ForbiddenBecause(const TCliConfig& config, const char* longSwitch, const char* shortSwitch) {
+  if (std::string(longSwitch) == "nowriteconfig" && config.SysFolders().RunningFromCDROMDrive()) {
+    return "read-only medium";
+  }
+  const TCmdLineReader& reader = config.CmdLineReader();
+  if (reader.HasArg(longSwitch) || reader.HasArg(shortSwitch)) return std::string("the /") + shortSwitch + " switch";
+  return std::string(longSwitch) + "=1 in master.config";
+}
+
+int RunInfo(const std::vector<std::string>& args, const std::string& format, std::ostream& out) {
+  const std::unique_ptr<TCliConfig> config = TCliConfig::Open(args);
+  const TFileVersionInfo& version = config->VersionInfo();
+  const bool masterPresent = platform::FileSystem().FileExists(config->MasterConfigFilename());
+  const bool readAllowed = !config->OptNoConfigRead();
+  const bool writeAllowed = !config->OptNoConfigWrite();
+  if (format == "json") {
+    const Json document{{"product", version.ProductName()},
+                        {"version", VersionText(version)},
+                        {"build", version.Build()},
+                        {"runMode", config->RunModeName()},
+                        {"runModeReason", config->RunModeReason()},
+                        {"configFolder", config->EffectiveConfigDir()},
+                        {"configFile", config->EffectiveConfigFilename()},
+                        {"configFileFound", config->ConfigFileFoundOnStartup()},
+                        {"logFolder", config->EffectiveLogDir()},
+                        {"dataFolder", config->EffectiveDataDir()},
+                        {"readAllowed", readAllowed},
+                        {"writeAllowed", writeAllowed},
+                        {"masterConfig", config->MasterConfigFilename()},
+                        {"masterConfigPresent", masterPresent}};
+    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    return ecDone;
+  }
+  auto line = [&out](const char* label, const std::string& value) {
+    out << std::left << std::setw(22) << label << value << '\n';
+  };
+  line("Version:", VersionText(version) + " build " + std::to_string(version.Build()) + " (" +
+                       version.ProductName() + ")");
+  line("Run mode:", config->RunModeName() + " (" + config->RunModeReason() + ")");
+  line("Configuration folder:", config->EffectiveConfigDir());
+  line("Configuration file:",
+       config->EffectiveConfigFilename() + (config->ConfigFileFoundOnStartup() ? " (found)" : " (not found)"));
+  line("Log folder:", config->EffectiveLogDir());
+  line("Data folder:", config->EffectiveDataDir());
+  line("Read configuration:", readAllowed ? "allowed" : "not allowed (" + ForbiddenBecause(*config, "noreadconfig", "nrc") + ")");
+  line("Write configuration:",
+       writeAllowed ? "allowed" : "not allowed (" + ForbiddenBecause(*config, "nowriteconfig", "nwc") + ")");
+  line("master.config:", config->MasterConfigFilename() + (masterPresent ? " (present)" : " (absent)"));
+  return ecDone;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -198,16 +262,27 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
   CLI::App* groupsCommand = app.add_subcommand("groups", "List the key groups, their sizes and their keys");
 
+  std::string infoFormat = "text";
+  CLI::App* infoCommand = app.add_subcommand("info", "Show the version, run mode, folders and files in use");
+  infoCommand->add_option("--format", infoFormat, "text or json")->check(CLI::IsMember({"text", "json"}));
+
+  // The configuration's switches (/portable, -nwc, ...) may stand anywhere;
+  // they are the configuration's business, not the commands'.
+  std::vector<std::string> storage;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i == 0 || !IsConfigSwitch(args[i])) storage.push_back(args[i]);
+  }
+  if (storage.empty()) storage.push_back(ProgramName);
+
   // A misspelt command would otherwise be reported as a missing one.
-  if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' && args[1] != "test" && args[1] != "check" &&
-      args[1] != "groups") {
-    err << ProgramName << ": unknown command \"" << args[1] << "\" (use test, check or groups)\n";
+  const std::vector<std::string> commands = {"test", "check", "groups", "info"};
+  if (storage.size() > 1 && !storage[1].empty() && storage[1][0] != '-' &&
+      std::find(commands.begin(), commands.end(), storage[1]) == commands.end()) {
+    err << ProgramName << ": unknown command \"" << storage[1] << "\" (use test, check, groups or info)\n";
     return ecUsage;
   }
 
   std::vector<char*> argv;
-  std::vector<std::string> storage = args;
-  if (storage.empty()) storage.push_back(ProgramName);
   for (std::string& arg : storage) argv.push_back(arg.data());
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());
@@ -224,6 +299,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (testCommand->parsed()) return RunTest(test, out, err);
     if (checkCommand->parsed()) return RunCheck(combinations, checkFormat, out, err);
     if (groupsCommand->parsed()) return RunGroups(out);
+    if (infoCommand->parsed()) return RunInfo(args, infoFormat, out);
   } catch (const EUsageError& e) {
     err << ProgramName << ": " << e.what() << '\n';
     return ecUsage;

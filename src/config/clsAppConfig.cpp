@@ -105,6 +105,12 @@ void TAppConfig::ReadMasterConfig(TCustomIniFile& ini) {
   FOptSessionLog = ini.ReadBool(log, "sessionlog", FOptSessionLog);
 }
 
+const std::vector<std::string>& TAppConfig::SwitchNames() {
+  static const std::vector<std::string> names = {"log", "diag",    "nowriteconfig", "nwc",
+                                                 "noreadconfig", "nrc", "portable", "dev"};
+  return names;
+}
+
 void TAppConfig::ProcessCommandLine() {
   // A switch can only switch an option on.
   const TCmdLineReader& reader = *FCmdLineReader;

@@ -44,6 +44,10 @@ class TAppConfig {
   // Runs the start-up steps; a second call raises EConfigError.
   void Initialize();
 
+  // The names of the command-line switches the configuration acts on
+  // ("portable", "nwc", ...), for front ends that parse the rest themselves.
+  static const std::vector<std::string>& SwitchNames();
+
   // The class's name, for messages.
   virtual std::string ClassName() const { return "TAppConfig"; }
 

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 
+#include "VersionRecord.h"
 #include "common/Process.h"
+#include "common/TempFolder.h"
+#include "platform/TargetOS.h"
 
 namespace qv {
 namespace {
@@ -132,6 +136,114 @@ TEST(Cli, BadUsageNamesTheBadWordAndExitsTwo) {
   EXPECT_EQ(badEnvironment.ExitCode, 2);
   EXPECT_NE(badEnvironment.Err.find("Ctrl+Nokey"), std::string::npos);
 }
+
+// The command line copied into a folder of its own, so that master.config and
+// portable folders beside it are the test's alone. On Linux the user's folders
+// point into the same temporary folder.
+class CliInfoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Temp / "app");
+    CliPath = Temp.Text("app") + static_cast<char>(std::filesystem::path::preferred_separator) +
+          (BuildExecutable("quorvel-cli").find(".exe") != std::string::npos ? "quorvel-cli.exe" : "quorvel-cli");
+    std::filesystem::copy_file(BuildExecutable("quorvel-cli"), CliPath);
+  }
+
+  nlohmann::json Info(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), {CliPath, "info", "--format", "json"});
+    const TProcessResult r = RunProcess(args, TEnvironment{{"HOME", Temp.Text("home")},
+                                                            {"XDG_CONFIG_HOME", Temp.Text("config-home")}});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    return nlohmann::json::parse(r.Out);
+  }
+
+  std::string AppFolder() const {
+    return Temp.Text("app") + static_cast<char>(std::filesystem::path::preferred_separator);
+  }
+
+  testing::TTempFolder Temp;
+  std::string CliPath;
+};
+
+TEST_F(CliInfoTest, NormalModeUsesTheWindowProgramsConfigurationAndCreatesNothing) {
+  const nlohmann::json info = Info();
+  EXPECT_EQ(info["runMode"], "normal");
+  EXPECT_EQ(info["product"], "Mirelday Quorvel");
+  EXPECT_EQ(info["version"], std::to_string(version::Major) + "." + std::to_string(version::Minor) + "." +
+                                 std::to_string(version::Release));
+  EXPECT_EQ(info["build"], version::Build);
+#ifdef _WIN32
+  const std::string tail = "\\Mirelday\\Quorvel\\config\\Quorvel-config.ini";
+#else
+  const std::string tail = "/Mirelday/quorvel/config/quorvel-config.ini";
+  EXPECT_EQ(info["configFile"], Temp.Text("config-home") + tail);
+  EXPECT_FALSE(std::filesystem::exists(Temp / "config-home")) << "the command line creates no folders";
+#endif
+  const std::string file = info["configFile"];
+  EXPECT_TRUE(file.size() > tail.size() && file.compare(file.size() - tail.size(), tail.size(), tail) == 0) << file;
+  EXPECT_EQ(info["configFileFound"], false);
+  EXPECT_EQ(info["masterConfig"], AppFolder() + "master.config");
+  EXPECT_EQ(info["masterConfigPresent"], false);
+  EXPECT_EQ(info["readAllowed"], true);
+  EXPECT_EQ(info["writeAllowed"], true);
+}
+
+TEST_F(CliInfoTest, PortableModeFromSwitchOrMasterConfig) {
+  const std::string local = std::string("config") + static_cast<char>(std::filesystem::path::preferred_separator);
+  const nlohmann::json bySwitch = Info({"/portable"});
+  EXPECT_EQ(bySwitch["runMode"], "portable");
+  EXPECT_EQ(bySwitch["runModeReason"], "the /portable switch");
+  EXPECT_EQ(bySwitch["configFolder"], AppFolder() + local);
+  EXPECT_EQ(bySwitch["configFile"], AppFolder() + local + (TargetIsWindows ? "Quorvel" : "quorvel") + "-config.ini");
+
+  testing::WriteBytes(Temp / "app" / "master.config", "[MasterConfig]\r\nportable=1\r\n");
+  const nlohmann::json byMaster = Info();
+  EXPECT_EQ(byMaster["runMode"], "portable");
+  EXPECT_EQ(byMaster["runModeReason"], "portable=1 in master.config");
+  EXPECT_EQ(byMaster["masterConfigPresent"], true);
+
+  std::filesystem::create_directories(Temp / "app" / "config");
+  testing::WriteBytes(Temp / "app" / "config" / (TargetIsWindows ? "Quorvel-config.ini" : "quorvel-config.ini"),
+                      "[configuration]\n");
+  EXPECT_EQ(Info()["configFileFound"], true);
+}
+
+TEST_F(CliInfoTest, NoReadAndNoWriteSwitchesAnywhereOnTheLine) {
+  const nlohmann::json info = Info({"-NWC", "/nrc:yes"});
+  EXPECT_EQ(info["readAllowed"], false);
+  EXPECT_EQ(info["writeAllowed"], false);
+  // The configuration's switches are accepted by every command.
+  const TProcessResult r = RunProcess({CliPath, "/portable", "groups", "-nwc"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+}
+
+#ifdef _WIN32
+// The test setup gives Wine a CD-ROM drive Q: and a removable drive R:.
+TEST(Win32CliDrives, ReadOnlyAndRemovableMediaChooseTheirRunModes) {
+  struct TCase {
+    const char* Drive;
+    const char* RunMode;
+    bool WriteAllowed;
+  };
+  const TCase cases[] = {{"Q:\\", "read-only medium", false}, {"R:\\", "portable", true}};
+  for (const TCase& c : cases) {
+    const std::string folder = std::string(c.Drive) + "qv-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    std::filesystem::create_directories(folder);
+    const std::string cli = folder + "\\quorvel-cli.exe";
+    std::filesystem::copy_file(BuildExecutable("quorvel-cli"), cli, std::filesystem::copy_options::overwrite_existing);
+    // Not even master.config can allow writing to a CD-ROM.
+    testing::WriteBytes(folder + "\\master.config", "[MasterConfig]\r\nnowriteconfig=0\r\n");
+    const TProcessResult r = RunProcess({cli, "info", "--format", "json"});
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    ASSERT_EQ(r.ExitCode, 0) << c.Drive << r.Err;
+    const nlohmann::json info = nlohmann::json::parse(r.Out);
+    EXPECT_EQ(info["runMode"], c.RunMode) << c.Drive;
+    EXPECT_EQ(info["writeAllowed"], c.WriteAllowed) << c.Drive;
+    EXPECT_EQ(info["configFolder"], folder + "\\config\\") << c.Drive;
+  }
+}
+#endif
 
 #ifndef _WIN32
 TEST(CliPosix, NoDisplayIsOneClearLineAndExitThree) {

@@ -8,6 +8,10 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "config/ConfigFakes.h"
 #include "config/clsCmdLineReader.h"
 #include "config/clsSysFolders.h"
@@ -260,6 +264,30 @@ TEST_F(AppConfigTest, SpellDictionaryFoldersInCandidateOrder) {
   System.Registry["Software\\Mirelday\\Common\\Spell|DictionaryPath"] = Root + "missing";
   EXPECT_EQ(Start()->SpellDictionaryDirs(), (std::vector<std::string>{programFilesDir, besideExe, exeDir}));
 }
+
+#ifdef _WIN32
+// The real registry: the value is written where the configuration looks.
+TEST(Win32AppConfig, FindsTheDictionaryFolderNamedInTheRegistry) {
+  TTempFolder dictionaries;
+  const std::wstring keyPath = L"Software\\Mirelday\\Common\\Spell";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring value = dictionaries.Path().wstring();
+  RegSetValueExW(key, L"DictionaryPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+
+  auto config = TAppConfig::Create<TTestConfig>(false);
+  config->SetFlags(config->Flags().Exclude(cfDoEnsureFolders));
+  config->CmdLineReader().ReadCommandLine({"Quorvel.exe"});
+  config->Initialize();
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, keyPath.c_str());
+
+  ASSERT_FALSE(config->SpellDictionaryDirs().empty());
+  EXPECT_EQ(config->SpellDictionaryDirs().front(), testing::PathText(dictionaries.Path()));
+}
+#endif
 
 }  // namespace
 }  // namespace qv
