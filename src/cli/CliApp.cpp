@@ -178,17 +178,6 @@ std::string VersionText(const TFileVersionInfo& version) {
          std::to_string(version.Release());
 }
 
-// Why reading or writing the configuration is not allowed: the medium, a switch
-// or master.config.
-std::string ForbiddenBecause(const TCliConfig& config, const char* longSwitch, const char* shortSwitch) {
-  if (std::string(longSwitch) == "nowriteconfig" && config.SysFolders().RunningFromCDROMDrive()) {
-    return "read-only medium";
-  }
-  const TCmdLineReader& reader = config.CmdLineReader();
-  if (reader.HasArg(longSwitch) || reader.HasArg(shortSwitch)) return std::string("the /") + shortSwitch + " switch";
-  return std::string(longSwitch) + "=1 in master.config";
-}
-
 int RunInfo(const std::vector<std::string>& args, const std::string& format, std::ostream& out) {
   const std::unique_ptr<TCliConfig> config = TCliConfig::Open(args);
   const TFileVersionInfo& version = config->VersionInfo();
@@ -224,9 +213,8 @@ int RunInfo(const std::vector<std::string>& args, const std::string& format, std
        config->EffectiveConfigFilename() + (config->ConfigFileFoundOnStartup() ? " (found)" : " (not found)"));
   line("Log folder:", config->EffectiveLogDir());
   line("Data folder:", config->EffectiveDataDir());
-  line("Read configuration:", readAllowed ? "allowed" : "not allowed (" + ForbiddenBecause(*config, "noreadconfig", "nrc") + ")");
-  line("Write configuration:",
-       writeAllowed ? "allowed" : "not allowed (" + ForbiddenBecause(*config, "nowriteconfig", "nwc") + ")");
+  line("Read configuration:", readAllowed ? "allowed" : "not allowed (" + config->NoReadReason() + ")");
+  line("Write configuration:", writeAllowed ? "allowed" : "not allowed (" + config->NoWriteReason() + ")");
   line("master.config:", config->MasterConfigFilename() + (masterPresent ? " (present)" : " (absent)"));
   return ecDone;
 }

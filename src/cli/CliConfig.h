@@ -23,6 +23,9 @@ class TCliConfig : public TAppConfig {
   // One line of why the run mode is what it is.
   std::string RunModeName() const;
   std::string RunModeReason() const;
+  // Why reading or writing the configuration is switched off.
+  std::string NoReadReason() const;
+  std::string NoWriteReason() const;
 
  protected:
   std::string ApplicationExecutablePath() const override;
