@@ -15,6 +15,9 @@ inline constexpr const char* SCannotStoreNonPersistent =
     "Cannot store class properties that do not inherit from TPersistent (%s - %s)";
 inline constexpr const char* SCannotStorePropType = "Cannot store properties of type \"%s\" (\"%s\")";
 inline constexpr const char* SStackEmpty = "Stack is empty.";
+// Reason part under the store or load operation: the object graph leads back
+// to an object that is still being stored or loaded.
+inline constexpr const char* SObjectCycle = "Circular reference to an object already in progress";
 
 // Joins a failed operation and its reason; the pattern itself is not translated.
 inline constexpr const char* SOperationReason = "%s: %s";
