@@ -23,6 +23,10 @@ bool SameAsciiText(const std::string& a, const std::string& b) {
 
 // --- class tables ------------------------------------------------------------
 
+const std::string& TPropInfo::TypeName() const {
+  return PropType->ClassInfo ? PropType->ClassInfo().Name : PropType->Name;
+}
+
 const TClassInfo& TPersistent::StaticClassInfo() {
   static const TClassInfo Info("TPersistent", nullptr, {});
   return Info;
@@ -177,8 +181,6 @@ const TTypeInfo& MethodTypeInfo() {
   static const TTypeInfo Info = Simple(tkMethod, "TMethod");
   return Info;
 }
-
-TTypeInfo MakeClassTypeInfo(std::string Name) { return TTypeInfo{tkClass, std::move(Name), {}}; }
 
 TTypeInfo MakeSetTypeInfo(const char* Name, const TTypeInfo& Element) {
   return TTypeInfo{tkSet, Name, Element.MemberNames};

@@ -62,10 +62,14 @@ enum class TShortCut : std::uint16_t {};
 
 // What the engines know of a property's type. Member names are in ordinal order
 // (for a set: the names of its element type).
+struct TClassInfo;
 struct TTypeInfo {
   TTypeKind Kind = tkUnknown;
   std::string Name;
   std::vector<std::string> MemberNames;
+  // A class type names itself through its table, looked up only when asked, as
+  // the table may still be under construction (a class linking to itself).
+  const TClassInfo& (*ClassInfo)() = nullptr;
 };
 using PTypeInfo = const TTypeInfo*;
 
@@ -92,7 +96,7 @@ struct TPropInfo {
   std::function<TObject*(const TPersistent&)> GetObject;
 
   TTypeKind Kind() const { return PropType ? PropType->Kind : tkUnknown; }
-  const std::string& TypeName() const { return PropType->Name; }
+  const std::string& TypeName() const;
 };
 using PPropInfo = const TPropInfo*;
 
@@ -233,17 +237,13 @@ template <typename T>
 inline constexpr bool IsObject = !std::is_void_v<typename ObjectOf<T>::Type>;
 
 const TTypeInfo& MethodTypeInfo();
-TTypeInfo MakeClassTypeInfo(std::string Name);
-
 template <typename T>
 const TTypeInfo& ClassTypeInfoOf() {
-  static const TTypeInfo Info = MakeClassTypeInfo([] {
-    if constexpr (requires { T::StaticClassInfo(); }) {
-      return T::StaticClassInfo().Name;
-    } else {
-      return std::string("TObject");
-    }
-  }());
+  static const TTypeInfo Info = [] {
+    TTypeInfo Result{tkClass, "TObject", {}};
+    if constexpr (requires { T::StaticClassInfo(); }) Result.ClassInfo = &T::StaticClassInfo;
+    return Result;
+  }();
   return Info;
 }
 

@@ -7,17 +7,12 @@
 #include <vector>
 
 #include "model/QVdecl.h"
+#include "persist/QVdeclTypes.h"
 #include "persist/gfRTTIEngine.h"
 #include "persist/gfStacks.h"
 #include "support/gfExcept.h"
 
 namespace qv {
-
-QV_ENUM_TYPE(TModChord, "mcNone", "mcAlt", "mcCtrl", "mcShift", "mcWin", "mcAltCtrl", "mcAltShift", "mcAltWin",
-             "mcCtrlShift", "mcCtrlWin", "mcShiftWin", "mcAltCtrlShift", "mcAltCtrlWin", "mcAltShiftWin",
-             "mcCtrlShiftWin", "mcAltCtrlShiftWin");
-QV_SET_TYPE(TModChords);
-QV_ENUM_TYPE(TShowActiveFilter, "afShowAll", "afShowOnlyActive", "afShowOnlyInactive");
 
 namespace {
 
