@@ -31,10 +31,6 @@ constexpr const char* ProgramName = "quorvel-cli";
 // holds exactly those (no display needed).
 constexpr const char* NullProbeVariable = "QUORVEL_NULL_PROBE";
 
-// What a first start offers before the user has chosen anything.
-const TModChords DefaultModChords = {mcWin, mcAltCtrl, mcAltWin, mcCtrlShift, mcCtrlWin, mcShiftWin};
-const TKeyGroups DefaultKeyGroups = {kgAlpha, kgNum, kgPunct};
-
 // The probe for this run, installed for as long as the object lives.
 class TProbeSession {
  public:
@@ -102,9 +98,29 @@ struct TTestOptions {
   bool NoHeader = false;
 };
 
-int RunTest(const TTestOptions& options, std::ostream& out, std::ostream& err) {
-  const TModChords chords = options.Chords.empty() ? DefaultModChords : ParseChordList(options.Chords);
-  const TKeyGroups groups = options.Groups.empty() ? DefaultKeyGroups : ParseGroupList(options.Groups);
+// The chords and key groups the window program saved, as far as they could be
+// read; the defaults for the rest.
+TQVOptions SavedChoices(const std::vector<std::string>& args) {
+  TProgramSettings settings([&args] { return TCliConfig::Open(args); });
+  try {
+    AppConfig->LoadConfig();
+  } catch (const std::exception&) {
+    // A bad value stops the load at its key; what was read before it stays.
+  }
+  return *Options;
+}
+
+int RunTest(const std::vector<std::string>& args, const TTestOptions& options, std::ostream& out,
+            std::ostream& err) {
+  TModChords chords;
+  TKeyGroups groups;
+  if (options.Chords.empty() || options.Groups.empty()) {
+    const TQVOptions saved = SavedChoices(args);
+    chords = saved.ModChords();
+    groups = saved.KeyGroups();
+  }
+  if (!options.Chords.empty()) chords = ParseChordList(options.Chords);
+  if (!options.Groups.empty()) groups = ParseGroupList(options.Groups);
   const TShowActiveFilter filter = options.Show == "active"     ? afShowOnlyActive
                                    : options.Show == "inactive" ? afShowOnlyInactive
                                                                 : afShowAll;
@@ -284,7 +300,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
 
   try {
-    if (testCommand->parsed()) return RunTest(test, out, err);
+    if (testCommand->parsed()) return RunTest(args, test, out, err);
     if (checkCommand->parsed()) return RunCheck(combinations, checkFormat, out, err);
     if (groupsCommand->parsed()) return RunGroups(out);
     if (infoCommand->parsed()) return RunInfo(args, infoFormat, out);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "config/clsAppConfig.h"
+#include "persist/clsConfig.h"
 
 namespace qv::cli {
 
-class TCliConfig : public TAppConfig {
+class TCliConfig : public TQVConfig {
  public:
   std::string ClassName() const override { return "TCliConfig"; }
 

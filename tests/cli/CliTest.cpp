@@ -23,7 +23,11 @@ using testing::TProcessResult;
 
 TProcessResult Cli(std::vector<std::string> args, const std::string& held = "Alt+Ctrl+T|Win+F12|Shift+Num 5") {
   args.insert(args.begin(), BuildExecutable("quorvel-cli"));
-  return RunProcess(args, TEnvironment{{"QUORVEL_NULL_PROBE", held.empty() ? " " : held}});
+  // Whatever the user of this machine saved must not change the defaults here.
+  static const testing::TTempFolder emptyHome;
+  return RunProcess(args, TEnvironment{{"QUORVEL_NULL_PROBE", held.empty() ? " " : held},
+                                       {"HOME", emptyHome.Text("home")},
+                                       {"XDG_CONFIG_HOME", emptyHome.Text("config")}});
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -206,6 +210,29 @@ TEST_F(CliInfoTest, PortableModeFromSwitchOrMasterConfig) {
   testing::WriteBytes(Temp / "app" / "config" / (TargetIsWindows ? "Quorvel-config.ini" : "quorvel-config.ini"),
                       "[configuration]\n");
   EXPECT_EQ(Info()["configFileFound"], true);
+}
+
+TEST_F(CliInfoTest, TestFollowsTheSavedChoicesWhereTheyCanBeRead) {
+  const char* sep = TargetIsWindows ? "\\" : "/";
+  const std::string configFile =
+      AppFolder() + "config" + sep + (TargetIsWindows ? "Quorvel" : "quorvel") + "-config.ini";
+  std::filesystem::create_directories(Temp / "app" / "config");
+  auto rows = [&](const std::string& config, std::vector<std::string> extra = {}) {
+    testing::WriteBytes(configFile, config);
+    std::vector<std::string> args = {CliPath, "test", "/portable", "--format", "json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const TProcessResult r = RunProcess(args, TEnvironment{{"QUORVEL_NULL_PROBE", " "}});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    return nlohmann::json::parse(r.Out)["totals"]["tested"].get<int>();
+  };
+  EXPECT_EQ(rows("[configuration]\nModChords=mcNone\nKeyGroups=kgFunc\n"), 24);
+  // Options given on the command line win over the saved ones.
+  EXPECT_EQ(rows("[configuration]\nModChords=mcNone\nKeyGroups=kgFunc\n", {"--groups", "nav"}), 19);
+  // A bad chord name: the groups before it are read, the chords fall back to the defaults.
+  EXPECT_EQ(rows("[configuration]\nKeyGroups=kgNav\nModChords=mcNone,mcHyper\n"), 6 * 19);
+  // Garbage, or reading switched off: the defaults.
+  EXPECT_EQ(rows(std::string("\0\x01[configuration\n==\n", 20)), 6 * (26 + 10 + 12));
+  EXPECT_EQ(rows("[configuration]\nModChords=mcNone\nKeyGroups=kgFunc\n", {"/nrc"}), 6 * (26 + 10 + 12));
 }
 
 TEST_F(CliInfoTest, NoReadAndNoWriteSwitchesAnywhereOnTheLine) {
