@@ -8,6 +8,7 @@
 
 #include "model/clsGroupListing.h"
 #include "model/gfKeyboard.h"
+#include "persist/QVdeclTypes.h"
 #include "platform/Text.h"
 #include "support/gfStrings.h"
 
@@ -70,8 +71,6 @@ std::vector<std::string> ListItems(const std::string& list, const char* what) {
   return items;
 }
 
-constexpr std::array<const char*, KeyGroupCount> KeyGroupMemberNames = {"kgAlpha", "kgFunc",   "kgMedia", "kgNav",
-                                                                        "kgNum",   "kgNumPad", "kgPunct"};
 constexpr std::array<const char*, KeyGroupCount> KeyGroupShortNames = {"alpha", "func",   "media", "nav",
                                                                        "num",   "numpad", "punct"};
 
@@ -106,8 +105,8 @@ TKeyGroups ParseGroupList(const std::string& list) {
       continue;
     }
     const auto found = std::find_if(AllKeyGroups.begin(), AllKeyGroups.end(), [&](TKeyGroup group) {
-      return SameText(item, KeyGroupMemberNames[group]) || SameText(item, KeyGroupNames[group]) ||
-             SameText(item, KeyGroupShortNames[group]);
+      return SameText(item, GetEnumName(&rtti::TypeInfoOf<TKeyGroup>(), group)) ||
+             SameText(item, KeyGroupNames[group]) || SameText(item, KeyGroupShortNames[group]);
     });
     if (found == AllKeyGroups.end()) {
       throw EUsageError("unknown key group \"" + item +
