@@ -79,9 +79,8 @@ void WriteJson(std::ostream& out, const std::vector<TKey*>& rows, const TKeyList
   Json document;
   document["rows"] = Json::array();
   for (TKey* key : rows) document["rows"].push_back(RowJson(*key));
-  document["totals"] = Json{{"tested", list.Count()},
-                            {"active", list.ActiveKeyCount()},
-                            {"inactive", list.InactiveKeyCount()}};
+  document["totals"] =
+      Json{{"tested", list.Count()}, {"active", list.ActiveKeyCount()}, {"inactive", list.InactiveKeyCount()}};
   out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
@@ -110,8 +109,7 @@ TQVOptions SavedChoices(const std::vector<std::string>& args) {
   return *Options;
 }
 
-int RunTest(const std::vector<std::string>& args, const TTestOptions& options, std::ostream& out,
-            std::ostream& err) {
+int RunTest(const std::vector<std::string>& args, const TTestOptions& options, std::ostream& out, std::ostream& err) {
   TModChords chords;
   TKeyGroups groups;
   if (options.Chords.empty() || options.Groups.empty()) {
@@ -221,8 +219,8 @@ int RunInfo(const std::vector<std::string>& args, const std::string& format, std
   auto line = [&out](const char* label, const std::string& value) {
     out << std::left << std::setw(22) << label << value << '\n';
   };
-  line("Version:", VersionText(version) + " build " + std::to_string(version.Build()) + " (" +
-                       version.ProductName() + ")");
+  line("Version:",
+       VersionText(version) + " build " + std::to_string(version.Build()) + " (" + version.ProductName() + ")");
   line("Run mode:", config->RunModeName() + " (" + config->RunModeReason() + ")");
   line("Configuration folder:", config->EffectiveConfigDir());
   line("Configuration file:",

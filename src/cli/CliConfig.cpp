@@ -56,14 +56,14 @@ std::string TCliConfig::RunModeReason() const {
 std::string TCliConfig::NoReadReason() const {
   const TCmdLineReader& reader = CmdLineReader();
   return reader.HasArg("noreadconfig") || reader.HasArg("nrc") ? "the /noreadconfig switch"
-                                                                 : "noreadconfig=1 in master.config";
+                                                               : "noreadconfig=1 in master.config";
 }
 
 std::string TCliConfig::NoWriteReason() const {
   if (SysFolders().RunningFromCDROMDrive()) return "read-only medium";
   const TCmdLineReader& reader = CmdLineReader();
   return reader.HasArg("nowriteconfig") || reader.HasArg("nwc") ? "the /nowriteconfig switch"
-                                                                  : "nowriteconfig=1 in master.config";
+                                                                : "nowriteconfig=1 in master.config";
 }
 
 }  // namespace qv::cli

@@ -23,7 +23,9 @@ std::string SubFolder(const char* name) { return std::string(name) + PathDelim; 
 
 // A folder or file inside a folder. An empty folder means "not available", and
 // so does everything inside it: never a path relative to the current folder.
-std::string Inside(const std::string& folder, const std::string& name) { return folder.empty() ? folder : folder + name; }
+std::string Inside(const std::string& folder, const std::string& name) {
+  return folder.empty() ? folder : folder + name;
+}
 
 }  // namespace
 
@@ -106,8 +108,8 @@ void TAppConfig::ReadMasterConfig(TCustomIniFile& ini) {
 }
 
 const std::vector<std::string>& TAppConfig::SwitchNames() {
-  static const std::vector<std::string> names = {"log", "diag",    "nowriteconfig", "nwc",
-                                                 "noreadconfig", "nrc", "portable", "dev"};
+  static const std::vector<std::string> names = {"log",          "diag", "nowriteconfig", "nwc",
+                                                 "noreadconfig", "nrc",  "portable",      "dev"};
   return names;
 }
 
@@ -153,8 +155,8 @@ bool TAppConfig::UsingLocalConfigDir() const {
 
 std::string TAppConfig::BaseConfigDir() const {
   if (UsingLocalConfigDir()) return NormalizeFolderPath(FSysFolders->ThisAppExeDir());
-  return NormalizeFolderPath(Inside(NormalizeFolderPath(Inside(FSysFolders->UserAppDataDir(), VendorID())),
-                                    ApplicationID()));
+  return NormalizeFolderPath(
+      Inside(NormalizeFolderPath(Inside(FSysFolders->UserAppDataDir(), VendorID())), ApplicationID()));
 }
 
 std::string TAppConfig::BaseDataDir() const { return FSysFolders->UserMyDocumentsDir(); }

@@ -14,8 +14,8 @@ namespace {
 // The standard keys in the order of the value list; Copyright and Trademarks
 // read the "Legal" keys.
 constexpr std::array<const char*, 10> VersionKeys = {
-    "CompanyName",      "FileDescription", "FileVersion",    "InternalName", "LegalCopyright",
-    "LegalTrademarks",  "OriginalFilename", "ProductName",   "ProductVersion", "Comments"};
+    "CompanyName",     "FileDescription",  "FileVersion", "InternalName",   "LegalCopyright",
+    "LegalTrademarks", "OriginalFilename", "ProductName", "ProductVersion", "Comments"};
 
 // "StringFileInfo\" + language and code page of the first translation + "\".
 // Without a translation table the digits are missing, so no string is found.
@@ -33,7 +33,8 @@ std::string StringFileInfoPrefix(platform::IVersionBlock& Block) {
 // that day the fraction still counts forward from midnight, as the format wants.
 double EncodeDateTime(const platform::TLocalTime& Time) {
   using namespace std::chrono;
-  const sys_days Date{year{Time.Year} / month{static_cast<unsigned>(Time.Month)} / day{static_cast<unsigned>(Time.Day)}};
+  const sys_days Date{year{Time.Year} / month{static_cast<unsigned>(Time.Month)} /
+                      day{static_cast<unsigned>(Time.Day)}};
   const sys_days Epoch{year{1899} / December / day{30}};
   const double Days = static_cast<double>((Date - Epoch).count());
   const double Fraction = (Time.Hour * 3600 + Time.Minute * 60 + Time.Second) / 86400.0;
@@ -100,7 +101,9 @@ std::string TFileVersionInfo::GetCustomKeyValue(const std::string& Key) {
   return Value;
 }
 
-std::string TFileVersionInfo::GetVersionString(int Index) const { return FVersionInfo.at(static_cast<std::size_t>(Index)); }
+std::string TFileVersionInfo::GetVersionString(int Index) const {
+  return FVersionInfo.at(static_cast<std::size_t>(Index));
+}
 
 std::uint16_t TFileVersionInfo::GetVersionNumber(int Index) const {
   return FVersionNumbers.at(static_cast<std::size_t>(Index - 1));

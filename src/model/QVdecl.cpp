@@ -15,23 +15,22 @@ const std::array<const char*, KeyGroupCount> KeyGroupCaptions = {
     "&Numbers (0-9)",      "Nu&meric keypad",         "&Punctuation"};
 
 const std::array<const char*, ModChordCount> ModChordNames = {
-    "(no modifier)",  "Alt",          "Ctrl",          "Shift",          "Win",
-    "Alt+Ctrl",       "Alt+Shift",    "Alt+Win",       "Ctrl+Shift",     "Ctrl+Win",
-    "Shift+Win",      "Alt+Ctrl+Shift", "Alt+Ctrl+Win", "Alt+Shift+Win", "Ctrl+Shift+Win",
-    "Alt+Ctrl+Shift+Win"};
+    "(no modifier)", "Alt",           "Ctrl",           "Shift",
+    "Win",           "Alt+Ctrl",      "Alt+Shift",      "Alt+Win",
+    "Ctrl+Shift",    "Ctrl+Win",      "Shift+Win",      "Alt+Ctrl+Shift",
+    "Alt+Ctrl+Win",  "Alt+Shift+Win", "Ctrl+Shift+Win", "Alt+Ctrl+Shift+Win"};
 
 // Only the no-modifier and single-key captions carry an accelerator.
 const std::array<const char*, ModChordCount> ModChordCaptions = {
-    "N&o modifier",   "&Alt",         "&Ctrl",         "&Shift",         "&Win",
-    "Alt+Ctrl",       "Alt+Shift",    "Alt+Win",       "Ctrl+Shift",     "Ctrl+Win",
-    "Shift+Win",      "Alt+Ctrl+Shift", "Alt+Ctrl+Win", "Alt+Shift+Win", "Ctrl+Shift+Win",
-    "Alt+Ctrl+Shift+Win"};
+    "N&o modifier", "&Alt",          "&Ctrl",          "&Shift",
+    "&Win",         "Alt+Ctrl",      "Alt+Shift",      "Alt+Win",
+    "Ctrl+Shift",   "Ctrl+Win",      "Shift+Win",      "Alt+Ctrl+Shift",
+    "Alt+Ctrl+Win", "Alt+Shift+Win", "Ctrl+Shift+Win", "Alt+Ctrl+Shift+Win"};
 
 const std::array<const char*, ShowActiveFilterCount> ShowActiveFilterNames = {"All keys", "Active keys",
                                                                               "Inactive keys"};
 
-const std::array<const char*, ModFilterCount> ModFilterNames = {"Any modifier", "Alt", "Ctrl", "Shift",
-                                                                "No modifier"};
+const std::array<const char*, ModFilterCount> ModFilterNames = {"Any modifier", "Alt", "Ctrl", "Shift", "No modifier"};
 
 const std::array<const char*, ReleaseTypeCount> ReleaseTypeNames = {"stable", "beta", "preview"};
 
@@ -48,8 +47,8 @@ int CountModKeys(TModKeys keys) {
 int ModChordModifierCount(TModChord chord) { return CountModKeys(ModChordToModKeys(chord)); }
 
 std::uint16_t ModKeysToHotKeyModifiers(TModKeys keys) {
-  static constexpr std::array<std::uint16_t, ModKeyCount> Flags = {MOD_ALT_FLAG, MOD_CONTROL_FLAG,
-                                                                   MOD_SHIFT_FLAG, MOD_WIN_FLAG};
+  static constexpr std::array<std::uint16_t, ModKeyCount> Flags = {MOD_ALT_FLAG, MOD_CONTROL_FLAG, MOD_SHIFT_FLAG,
+                                                                   MOD_WIN_FLAG};
   std::uint16_t flags = 0;
   for (TModKey key : AllModKeys) {
     if (keys.Contains(key)) flags = static_cast<std::uint16_t>(flags | Flags[key]);

@@ -54,8 +54,8 @@ inline constexpr int ModFilterCount = 5;
 
 // Every member in ordinal order, for loops over an enumeration.
 inline constexpr std::array<TModChord, ModChordCount> AllModChords = {
-    mcNone,      mcAlt,       mcCtrl,     mcShift,        mcWin,        mcAltCtrl,     mcAltShift,     mcAltWin,
-    mcCtrlShift, mcCtrlWin,   mcShiftWin, mcAltCtrlShift, mcAltCtrlWin, mcAltShiftWin, mcCtrlShiftWin, mcAltCtrlShiftWin};
+    mcNone,      mcAlt,     mcCtrl,     mcShift,        mcWin,        mcAltCtrl,     mcAltShift,     mcAltWin,
+    mcCtrlShift, mcCtrlWin, mcShiftWin, mcAltCtrlShift, mcAltCtrlWin, mcAltShiftWin, mcCtrlShiftWin, mcAltCtrlShiftWin};
 inline constexpr std::array<TKeyGroup, KeyGroupCount> AllKeyGroups = {kgAlpha, kgFunc,   kgMedia, kgNav,
                                                                       kgNum,   kgNumPad, kgPunct};
 inline constexpr std::array<TModKey, ModKeyCount> AllModKeys = {mkAlt, mkCtrl, mkShift, mkWin};

@@ -11,9 +11,8 @@ const std::array<const char*, ResultColumnCount> ResultColumnCaptions = {"Modifi
 std::string YesNoText(bool value) { return value ? "Yes" : "No"; }
 
 std::vector<std::string> ResultCells(TKey& key) {
-  return {key.ModChordDisplayName(),      key.KeyDisplayName(),
-          YesNoText(key.IsRegistered()),  std::to_string(key.KeyCode()),
-          KeyGroupName(key.KeyGroup()),   std::to_string(key.ModifierCount())};
+  return {key.ModChordDisplayName(),     key.KeyDisplayName(),         YesNoText(key.IsRegistered()),
+          std::to_string(key.KeyCode()), KeyGroupName(key.KeyGroup()), std::to_string(key.ModifierCount())};
 }
 
 bool ShowsKey(TShowActiveFilter filter, TKey& key) {

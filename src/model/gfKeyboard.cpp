@@ -17,19 +17,19 @@ struct TFixedName {
 
 // Keys whose name does not depend on the layout or the shortcut texts.
 constexpr TFixedName FixedNames[] = {
-    {0x13, "Pause"},        {0x5B, "LWin"},         {0x5C, "RWin"},        {0x5D, "Menu"},
-    {0x60, "Num 0"},        {0x61, "Num 1"},        {0x62, "Num 2"},       {0x63, "Num 3"},
-    {0x64, "Num 4"},        {0x65, "Num 5"},        {0x66, "Num 6"},       {0x67, "Num 7"},
-    {0x68, "Num 8"},        {0x69, "Num 9"},        {0x6C, "Separator"},   {0x90, "Num Lock"},
-    {0xA6, "Back"},         {0xA7, "Forward"},      {0xA8, "Refresh"},     {0xA9, "Browser Stop"},
-    {0xAA, "Search"},       {0xAB, "Favorites"},    {0xAC, "Browser Home"}, {0xAD, "Mute"},
-    {0xAE, "Volume Down"},  {0xAF, "Volume Up"},    {0xB0, "Next Track"},  {0xB1, "Prev Track"},
-    {0xB2, "Media Stop"},   {0xB3, "Play/Pause"},   {0xB4, "Launch Mail"}, {0xB5, "Media Select"},
-    {0xB6, "Launch App1"},  {0xB7, "Launch App2"},
+    {0x13, "Pause"},       {0x5B, "LWin"},        {0x5C, "RWin"},         {0x5D, "Menu"},
+    {0x60, "Num 0"},       {0x61, "Num 1"},       {0x62, "Num 2"},        {0x63, "Num 3"},
+    {0x64, "Num 4"},       {0x65, "Num 5"},       {0x66, "Num 6"},        {0x67, "Num 7"},
+    {0x68, "Num 8"},       {0x69, "Num 9"},       {0x6C, "Separator"},    {0x90, "Num Lock"},
+    {0xA6, "Back"},        {0xA7, "Forward"},     {0xA8, "Refresh"},      {0xA9, "Browser Stop"},
+    {0xAA, "Search"},      {0xAB, "Favorites"},   {0xAC, "Browser Home"}, {0xAD, "Mute"},
+    {0xAE, "Volume Down"}, {0xAF, "Volume Up"},   {0xB0, "Next Track"},   {0xB1, "Prev Track"},
+    {0xB2, "Media Stop"},  {0xB3, "Play/Pause"},  {0xB4, "Launch Mail"},  {0xB5, "Media Select"},
+    {0xB6, "Launch App1"}, {0xB7, "Launch App2"},
 };
 
 // Shortcut texts of 0x20 to 0x28.
-constexpr std::array<const char*, 9> SpaceToDownTexts = {"Space", "PgUp", "PgDn", "End", "Home",
+constexpr std::array<const char*, 9> SpaceToDownTexts = {"Space", "PgUp", "PgDn",  "End", "Home",
                                                          "Left",  "Up",   "Right", "Down"};
 
 constexpr int FirstSearchedCode = 8;

@@ -130,8 +130,9 @@ bool StringToColor(const std::string& S, std::int32_t& Color) {
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value, Hex ? 16 : 10);
   if (Error != std::errc() || End != Text.data() + Text.size()) return false;
   if (Value > (Hex ? 0xFFFFFFFFull : (Negative ? 0x80000000ull : 0x7FFFFFFFull))) return false;
-  Color = Hex ? static_cast<std::int32_t>(static_cast<std::uint32_t>(Value))
-              : static_cast<std::int32_t>(Negative ? -static_cast<std::int64_t>(Value) : static_cast<std::int64_t>(Value));
+  Color =
+      Hex ? static_cast<std::int32_t>(static_cast<std::uint32_t>(Value))
+          : static_cast<std::int32_t>(Negative ? -static_cast<std::int64_t>(Value) : static_cast<std::int64_t>(Value));
   return true;
 }
 

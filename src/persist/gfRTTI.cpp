@@ -133,10 +133,10 @@ void TCollection::Delete(int Index) {
 
 // --- type information ----------------------------------------------------------
 
-#define QV_SIMPLE_TYPE(Type, Kind, Name)          \
-  const TTypeInfo& QVTypeInfo(Type*) {            \
+#define QV_SIMPLE_TYPE(Type, Kind, Name)              \
+  const TTypeInfo& QVTypeInfo(Type*) {                \
     static const TTypeInfo Info = Simple(Kind, Name); \
-    return Info;                                  \
+    return Info;                                      \
   }
 
 QV_SIMPLE_TYPE(char, tkChar, "Char")
@@ -163,10 +163,10 @@ const TTypeInfo& QVTypeInfo(bool*) {
 
 const TTypeInfo& QVTypeInfo(TTypeKind*) {
   static const TTypeInfo Info = rtti::MakeEnumTypeInfo(
-      "TTypeKind", {"tkUnknown", "tkInteger", "tkChar",     "tkEnumeration", "tkFloat",    "tkString",
-                    "tkSet",     "tkClass",   "tkMethod",   "tkWChar",       "tkLString",  "tkWString",
-                    "tkVariant", "tkArray",   "tkRecord",   "tkInterface",   "tkInt64",    "tkDynArray",
-                    "tkUString", "tkClassRef", "tkPointer", "tkProcedure"});
+      "TTypeKind",
+      {"tkUnknown", "tkInteger",  "tkChar",    "tkEnumeration", "tkFloat",   "tkString",   "tkSet",    "tkClass",
+       "tkMethod",  "tkWChar",    "tkLString", "tkWString",     "tkVariant", "tkArray",    "tkRecord", "tkInterface",
+       "tkInt64",   "tkDynArray", "tkUString", "tkClassRef",    "tkPointer", "tkProcedure"});
   return Info;
 }
 

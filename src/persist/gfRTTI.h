@@ -346,14 +346,14 @@ int GetEnumValue(PTypeInfo TypeInfo, const std::string& Name);
 
 // Publishes the listed properties of Class on top of those of Base. Leaves the
 // access at public.
-#define QV_PUBLISHED(Class, Base, ...)                                                          \
- public:                                                                                        \
-  static const ::qv::TClassInfo& StaticClassInfo() {                                            \
-    using Self = Class;                                                                         \
-    static const ::qv::TClassInfo Info(#Class, &Base::StaticClassInfo(), {__VA_ARGS__});        \
-    return Info;                                                                                \
-  }                                                                                             \
-  const ::qv::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }              \
+#define QV_PUBLISHED(Class, Base, ...)                                                   \
+ public:                                                                                 \
+  static const ::qv::TClassInfo& StaticClassInfo() {                                     \
+    using Self = Class;                                                                  \
+    static const ::qv::TClassInfo Info(#Class, &Base::StaticClassInfo(), {__VA_ARGS__}); \
+    return Info;                                                                         \
+  }                                                                                      \
+  const ::qv::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }       \
   static_assert(true)
 
 // One published property read and written through a field of the class.
@@ -362,18 +362,17 @@ int GetEnumValue(PTypeInfo TypeInfo, const std::string& Name);
 #define QV_PROP_RW(Name, Getter, Setter) ::qv::Property(#Name, &Self::Getter, &Self::Setter)
 
 // Names the members of an enumeration, in ordinal order.
-#define QV_ENUM_TYPE(Type, ...)                                                              \
-  inline const ::qv::TTypeInfo& QVTypeInfo(Type*) {                                          \
-    static const ::qv::TTypeInfo Info = ::qv::rtti::MakeEnumTypeInfo(#Type, {__VA_ARGS__});  \
-    return Info;                                                                             \
-  }                                                                                          \
+#define QV_ENUM_TYPE(Type, ...)                                                             \
+  inline const ::qv::TTypeInfo& QVTypeInfo(Type*) {                                         \
+    static const ::qv::TTypeInfo Info = ::qv::rtti::MakeEnumTypeInfo(#Type, {__VA_ARGS__}); \
+    return Info;                                                                            \
+  }                                                                                         \
   static_assert(true)
 
 // Names a set type; its members are those of the registered element type.
-#define QV_SET_TYPE(Type)                                                                         \
-  inline const ::qv::TTypeInfo& QVTypeInfo(Type*) {                                               \
-    static const ::qv::TTypeInfo Info = ::qv::rtti::MakeSetTypeInfo(                              \
-        #Type, ::qv::rtti::TypeInfoOf<Type::Member>());                                           \
-    return Info;                                                                                  \
-  }                                                                                               \
+#define QV_SET_TYPE(Type)                                                                                           \
+  inline const ::qv::TTypeInfo& QVTypeInfo(Type*) {                                                                 \
+    static const ::qv::TTypeInfo Info = ::qv::rtti::MakeSetTypeInfo(#Type, ::qv::rtti::TypeInfoOf<Type::Member>()); \
+    return Info;                                                                                                    \
+  }                                                                                                                 \
   static_assert(true)

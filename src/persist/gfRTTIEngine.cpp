@@ -18,11 +18,10 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 // ASCII letters without regard to case; a name that starts another comes first.
 bool NameLess(PPropInfo a, PPropInfo b) {
-  return std::lexicographical_compare(a->Name.begin(), a->Name.end(), b->Name.begin(), b->Name.end(),
-                                      [](char x, char y) {
-                                        return static_cast<unsigned char>(AsciiLower(x)) <
-                                               static_cast<unsigned char>(AsciiLower(y));
-                                      });
+  return std::lexicographical_compare(
+      a->Name.begin(), a->Name.end(), b->Name.begin(), b->Name.end(), [](char x, char y) {
+        return static_cast<unsigned char>(AsciiLower(x)) < static_cast<unsigned char>(AsciiLower(y));
+      });
 }
 
 bool IsStringKind(TTypeKind Kind) {
@@ -80,8 +79,8 @@ void TRTTIEngine::DoProperty(TPersistent& AInstance, PPropInfo PropInfo, bool& H
 
 TRTTIIniEngine::TRTTIIniEngine() { FPropKinds = IniPropKinds; }
 
-TRTTIIniEngine::TSectionScope::TSectionScope(TRTTIIniEngine& Engine, TPersistent* AInstance,
-                                             const std::string& Section, const char* Operation)
+TRTTIIniEngine::TSectionScope::TSectionScope(TRTTIIniEngine& Engine, TPersistent* AInstance, const std::string& Section,
+                                             const char* Operation)
     : FEngine(Engine) {
   std::vector<const TPersistent*>& InProgress = Engine.FInProgress;
   if (AInstance && std::find(InProgress.begin(), InProgress.end(), AInstance) != InProgress.end()) {

@@ -22,8 +22,8 @@ using TRTTIClassNotificationEvent = std::function<void(TObject& sender, TPersist
 // Every kind from tkUnknown through tkUString.
 inline constexpr TTypeKinds DefaultPropKinds = TTypeKinds::FromBits(0x7FFFF);
 // The kinds the INI engines visit.
-inline constexpr TTypeKinds IniPropKinds = {tkInteger, tkChar,    tkEnumeration, tkFloat, tkString, tkSet,
-                                            tkClass,   tkWChar,   tkLString,     tkWString, tkInt64, tkUString};
+inline constexpr TTypeKinds IniPropKinds = {tkInteger, tkChar,  tkEnumeration, tkFloat,   tkString, tkSet,
+                                            tkClass,   tkWChar, tkLString,     tkWString, tkInt64,  tkUString};
 
 class TRTTIEngine : public TPersistent {
  public:
@@ -54,8 +54,7 @@ class TRTTIEngine : public TPersistent {
   bool FIsBusy = false;
   TRTTIPropertyEvent FOnProperty;
 
-  QV_PUBLISHED(TRTTIEngine, TPersistent,
-               QV_PROP_RW(PropKinds, PropKinds, SetPropKinds),
+  QV_PUBLISHED(TRTTIEngine, TPersistent, QV_PROP_RW(PropKinds, PropKinds, SetPropKinds),
                QV_PROP(OnProperty, FOnProperty));
 };
 

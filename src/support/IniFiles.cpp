@@ -116,8 +116,8 @@ class TIniText {
     TKind Kind = TKind::Blank;
     std::string Name;
     std::string Value;
-    std::string Raw;      // as stored in the file, without the line end
-    std::string LineEnd;  // "\r\n", "\n", "\r", or empty for a last line without one
+    std::string Raw;       // as stored in the file, without the line end
+    std::string LineEnd;   // "\r\n", "\n", "\r", or empty for a last line without one
     bool Changed = false;  // Raw is stale; the line is written from Name and Value
   };
 
@@ -241,16 +241,11 @@ TIniText TIniText::Parse(std::string_view Bytes) {
 
 std::string TIniText::Decode(std::string_view Raw) const {
   switch (FEncoding) {
-    case TEncoding::Utf8:
-      return std::string(Raw);
-    case TEncoding::Utf8Bom:
-      return platform::ReplaceInvalidUtf8(Raw);
-    case TEncoding::Utf16LE:
-      return Utf16ToUtf8(Raw, false);
-    case TEncoding::Utf16BE:
-      return Utf16ToUtf8(Raw, true);
-    case TEncoding::Ansi:
-      break;
+    case TEncoding::Utf8: return std::string(Raw);
+    case TEncoding::Utf8Bom: return platform::ReplaceInvalidUtf8(Raw);
+    case TEncoding::Utf16LE: return Utf16ToUtf8(Raw, false);
+    case TEncoding::Utf16BE: return Utf16ToUtf8(Raw, true);
+    case TEncoding::Ansi: break;
   }
   return platform::AnsiToUtf8(Raw);
 }
@@ -260,15 +255,11 @@ std::string TIniText::Decode(std::string_view Raw) const {
 // UTF-8 file gets no stray bytes, which would make the whole file read as ANSI.
 std::string TIniText::Encode(std::string_view Text) const {
   switch (FEncoding) {
-    case TEncoding::Utf16LE:
-      return Utf8ToUtf16(Text, false);
-    case TEncoding::Utf16BE:
-      return Utf8ToUtf16(Text, true);
+    case TEncoding::Utf16LE: return Utf8ToUtf16(Text, false);
+    case TEncoding::Utf16BE: return Utf8ToUtf16(Text, true);
     case TEncoding::Utf8:
-    case TEncoding::Utf8Bom:
-      return platform::ReplaceInvalidUtf8(Text);
-    case TEncoding::Ansi:
-      break;
+    case TEncoding::Utf8Bom: return platform::ReplaceInvalidUtf8(Text);
+    case TEncoding::Ansi: break;
   }
   return std::string(Text);
 }
@@ -300,18 +291,11 @@ void TIniText::AddLine(std::string_view Raw, std::string_view LineEnd, bool& InS
 std::string TIniText::Serialize() const {
   std::string Result;
   switch (FEncoding) {
-    case TEncoding::Utf8Bom:
-      Result = Utf8Bom;
-      break;
-    case TEncoding::Utf16LE:
-      Result = Utf16LEBom;
-      break;
-    case TEncoding::Utf16BE:
-      Result = Utf16BEBom;
-      break;
+    case TEncoding::Utf8Bom: Result = Utf8Bom; break;
+    case TEncoding::Utf16LE: Result = Utf16LEBom; break;
+    case TEncoding::Utf16BE: Result = Utf16BEBom; break;
     case TEncoding::Utf8:
-    case TEncoding::Ansi:
-      break;
+    case TEncoding::Ansi: break;
   }
   for (std::size_t i = 0; i < FLines.size(); ++i) {
     const TLine& Line = FLines[i];
@@ -491,8 +475,7 @@ TMemIniFile::TMemIniFile(const std::string& FileName) : TCustomIniFile(FileName)
 
 TMemIniFile::~TMemIniFile() = default;
 
-std::string TMemIniFile::ReadString(const std::string& Section, const std::string& Ident,
-                                    const std::string& Default) {
+std::string TMemIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {
   const std::string* Value = FText->Find(Section, Ident);
   return Value ? *Value : Default;
 }
@@ -509,9 +492,7 @@ void TMemIniFile::ReadSections(std::vector<std::string>& Strings) { Strings = FT
 
 void TMemIniFile::EraseSection(const std::string& Section) { FText->EraseSection(Section); }
 
-void TMemIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {
-  FText->DeleteKey(Section, Ident);
-}
+void TMemIniFile::DeleteKey(const std::string& Section, const std::string& Ident) { FText->DeleteKey(Section, Ident); }
 
 void TMemIniFile::UpdateFile() {
   if (platform::FileSystem().WriteFileAtomic(FileName(), FText->Serialize()) != 0) RaiseWriteError(FileName());

@@ -20,8 +20,7 @@ class TCustomIniFile {
 
   const std::string& FileName() const noexcept { return FFileName; }
 
-  virtual std::string ReadString(const std::string& Section, const std::string& Ident,
-                                 const std::string& Default) = 0;
+  virtual std::string ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) = 0;
   virtual void WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) = 0;
   // Decimal, or hexadecimal after "0x", "0X" or "$"; Default for anything else.
   virtual int ReadInteger(const std::string& Section, const std::string& Ident, int Default);

@@ -26,7 +26,7 @@ std::uint32_t ForceFolder(const std::string& Path) {
   if (Path.empty()) throw EFolderError(SCannotCreateDir);
   std::string name = Path;
   if (name.back() == PathDelim) name.pop_back();
-  if (name.empty()) return 0;  // the root "/"
+  if (name.empty()) return 0;                                       // the root "/"
   if (TargetIsWindows && name == ExtractFileDrive(name)) return 0;  // "C:" or a share
   platform::IFileSystem& fs = platform::FileSystem();
   if (fs.IsDirectory(name)) return 0;
@@ -76,9 +76,7 @@ std::string ExtractFileDrive(const std::string& Path) {
   return std::string();
 }
 
-bool FolderExists(const std::string& Path) {
-  return !Path.empty() && platform::FileSystem().IsDirectory(Path);
-}
+bool FolderExists(const std::string& Path) { return !Path.empty() && platform::FileSystem().IsDirectory(Path); }
 
 int EnsureFolder(const std::string& Path, bool CanCreate) {
   if (FolderExists(Path)) return 0;

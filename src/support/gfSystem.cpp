@@ -28,9 +28,7 @@ std::string AsciiUpperCase(std::string s) {
 
 }  // namespace
 
-std::string GetSpecialFolderPath(int Csidl) {
-  return NormalizeFolderPath(platform::System().SpecialFolderPath(Csidl));
-}
+std::string GetSpecialFolderPath(int Csidl) { return NormalizeFolderPath(platform::System().SpecialFolderPath(Csidl)); }
 
 std::string GetSystemFolder(TSystemFolder Kind) {
   return GetSpecialFolderPath(SystemFolderCsidl[static_cast<std::size_t>(Kind)]);

@@ -67,9 +67,8 @@ TEST(Cli, ShowFilterAndHeaderOption) {
 }
 
 TEST(Cli, JsonCarriesTheRowsAndTheThreeTotals) {
-  const TProcessResult r =
-      Cli({"test", "--chords", "1,2,3,Alt+Ctrl+Shift+Win,none", "--groups", "all", "--format", "json", "--show",
-           "active"});
+  const TProcessResult r = Cli(
+      {"test", "--chords", "1,2,3,Alt+Ctrl+Shift+Win,none", "--groups", "all", "--format", "json", "--show", "active"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   const nlohmann::json doc = nlohmann::json::parse(r.Out);
   EXPECT_EQ(doc["totals"]["tested"], 2000);
@@ -149,14 +148,14 @@ class CliInfoTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(Temp / "app");
     CliPath = Temp.Text("app") + static_cast<char>(std::filesystem::path::preferred_separator) +
-          (BuildExecutable("quorvel-cli").find(".exe") != std::string::npos ? "quorvel-cli.exe" : "quorvel-cli");
+              (BuildExecutable("quorvel-cli").find(".exe") != std::string::npos ? "quorvel-cli.exe" : "quorvel-cli");
     std::filesystem::copy_file(BuildExecutable("quorvel-cli"), CliPath);
   }
 
   nlohmann::json Info(std::vector<std::string> args = {}) {
     args.insert(args.begin(), {CliPath, "info", "--format", "json"});
-    const TProcessResult r = RunProcess(args, TEnvironment{{"HOME", Temp.Text("home")},
-                                                            {"XDG_CONFIG_HOME", Temp.Text("config-home")}});
+    const TProcessResult r =
+        RunProcess(args, TEnvironment{{"HOME", Temp.Text("home")}, {"XDG_CONFIG_HOME", Temp.Text("config-home")}});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     return nlohmann::json::parse(r.Out);
   }
@@ -254,7 +253,8 @@ TEST(Win32CliDrives, ReadOnlyAndRemovableMediaChooseTheirRunModes) {
   };
   const TCase cases[] = {{"Q:\\", "read-only medium", false}, {"R:\\", "portable", true}};
   for (const TCase& c : cases) {
-    const std::string folder = std::string(c.Drive) + "qv-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    const std::string folder =
+        std::string(c.Drive) + "qv-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
     std::filesystem::create_directories(folder);
     const std::string cli = folder + "\\quorvel-cli.exe";
     std::filesystem::copy_file(BuildExecutable("quorvel-cli"), cli, std::filesystem::copy_options::overwrite_existing);

@@ -67,7 +67,7 @@ class TScopedEnv {
 inline std::string UnusedDisplay() {
   for (int number = 5000;; ++number) {
     const std::string n = std::to_string(number);
-    struct stat info{};
+    struct stat info {};
     if (stat(("/tmp/.X11-unix/X" + n).c_str(), &info) != 0 && stat(("/tmp/.X" + n + "-lock").c_str(), &info) != 0) {
       return ":" + n;
     }

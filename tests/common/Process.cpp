@@ -120,9 +120,9 @@ TChild Spawn(const std::vector<std::string>& argv, const TEnvironment& extra, co
   startup.hStdOutput = outHandle;
   startup.hStdError = errHandle;
   PROCESS_INFORMATION info{};
-  const BOOL ok = CreateProcessW(Widen(argv.at(0)).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                 CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(), nullptr,
-                                 &startup, &info);
+  const BOOL ok =
+      CreateProcessW(Widen(argv.at(0)).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                     CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(), nullptr, &startup, &info);
   CloseHandle(outHandle);
   CloseHandle(errHandle);
   CloseHandle(inHandle);

@@ -25,8 +25,7 @@ std::string BuildExecutable(const std::string& bareName);
 
 // Runs argv[0] with the arguments, the current environment plus Extra (an empty
 // value removes the variable), and no standard input. Kills it after timeoutMs.
-TProcessResult RunProcess(const std::vector<std::string>& argv, const TEnvironment& extra = {},
-                          int timeoutMs = 120000);
+TProcessResult RunProcess(const std::vector<std::string>& argv, const TEnvironment& extra = {}, int timeoutMs = 120000);
 
 // A process that runs until the object is destroyed.
 class TBackgroundProcess {

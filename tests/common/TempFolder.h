@@ -52,8 +52,7 @@ class TTempFolder {
                                      std::filesystem::perm_options::add, Ignored);
       }
     }
-    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 Ignored);
+    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, Ignored);
     std::filesystem::remove_all(FPath, Ignored);
   }
   TTempFolder(const TTempFolder&) = delete;

@@ -34,8 +34,7 @@ inline std::string HolderArgOf(const platform::THotkey& hotkey) {
     if (hotkey.Modifiers & flag) arg += word;
   }
   arg += "locks:";
-  const platform::x11::TVirtualKeyMapping* mapping =
-      platform::x11::FindVirtualKey(static_cast<int>(hotkey.KeyCode));
+  const platform::x11::TVirtualKeyMapping* mapping = platform::x11::FindVirtualKey(static_cast<int>(hotkey.KeyCode));
   if (!mapping) return {};
   char key[32];
   if (mapping->EvdevCode != 0) {

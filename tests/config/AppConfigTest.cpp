@@ -43,7 +43,7 @@ class TTestConfig : public TAppConfig {
 class AppConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Root = Temp.Text("") ;
+    Root = Temp.Text("");
     System.Folders = {{26, Root + "appdata"}, {5, Root + "docs"}, {38, Root + "programs"}};
     fs::create_directories(Temp / "appdata");
     fs::create_directories(Temp / "app");
@@ -256,7 +256,8 @@ TEST_F(AppConfigTest, SpellDictionaryFoldersInCandidateOrder) {
   const std::string besideExe = Root + "app" + D + "spell" + D;
   const std::string exeDir = Root + "app" + D;
 
-  EXPECT_EQ(Start()->SpellDictionaryDirs(), (std::vector<std::string>{registryDir, programFilesDir, besideExe, exeDir}));
+  EXPECT_EQ(Start()->SpellDictionaryDirs(),
+            (std::vector<std::string>{registryDir, programFilesDir, besideExe, exeDir}));
   EXPECT_EQ(Start({"/portable"})->SpellDictionaryDirs(),
             (std::vector<std::string>{besideExe, registryDir, programFilesDir, exeDir}));
 

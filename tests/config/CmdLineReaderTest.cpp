@@ -39,7 +39,10 @@ TEST(CmdLineSplitTest, SplitsByBlanksAndControlCharactersWithQuotesAndNoEscape) 
       {" \t ", {}},
       {"prog a b", {"prog", "a", "b"}},
       {"  prog   a  ", {"prog", "a"}},
-      {"prog a\tb\nc\rd\x01" "e\x1F" "f", {"prog", "a", "b", "c", "d", "e", "f"}},
+      {"prog a\tb\nc\rd\x01"
+       "e\x1F"
+       "f",
+       {"prog", "a", "b", "c", "d", "e", "f"}},
       {"prog \"a b\"  c", {"prog", "a b", "c"}},
       {"\"C:\\Program Files\\Quorvel\\quorvel.exe\" /nwc", {"C:\\Program Files\\Quorvel\\quorvel.exe", "/nwc"}},
       {"prog /x:\"two words\"", {"prog", "/x:two words"}},
@@ -82,10 +85,10 @@ TEST(CmdLineReaderTest, TurnsEachArgumentIntoANameAndAValue) {
       {"/portable", {"portable", ""}},
       {"-PORTABLE", {"portable", ""}},
       {"/Portable:yes", {"portable", "yes"}},
-      {"--portable", {"-portable", ""}},     // only one leading character goes
+      {"--portable", {"-portable", ""}},  // only one leading character goes
       {"/-x", {"-x", ""}},
       {"-/x", {"/x", ""}},
-      {"/x:a:b", {"x", "a:b"}},              // later colons stay in the value
+      {"/x:a:b", {"x", "a:b"}},  // later colons stay in the value
       {"/:v", {"", "v"}},
       {"/", {"", ""}},
       {"-", {"", ""}},
@@ -93,7 +96,7 @@ TEST(CmdLineReaderTest, TurnsEachArgumentIntoANameAndAValue) {
       {"C:\\file.txt", {"", "C:\\file.txt"}},  // a colon means nothing in a plain argument
       {"plain:Text", {"", "plain:Text"}},
       {"/Name:MixedCase Value", {"name", "MixedCase Value"}},
-      {"/ÄRGER:Ü", {"ärger", "Ü"}},          // full Unicode lower-casing of the name only
+      {"/ÄRGER:Ü", {"ärger", "Ü"}},  // full Unicode lower-casing of the name only
       {"-ПРИВЕТ", {"привет", ""}},
   };
   for (const TCase& Case : Cases) {
@@ -206,10 +209,10 @@ TEST(CmdLineProcessTest, ReadsTheArgumentsThisProcessWasStartedWith) {
   }
 
   const std::string Self = testing::BuildExecutable("config_tests");
-  const testing::TProcessResult Child = testing::RunProcess(
-      {Self, "--gtest_filter=CmdLineProcessTest.ReadsTheArgumentsThisProcessWasStartedWith", "/Portable:yes",
-       "-NWC", "C:\\file.txt", "/x:two words", "/ÄRGER:Öl"},
-      testing::TEnvironment{{ChildVariable, "1"}});
+  const testing::TProcessResult Child =
+      testing::RunProcess({Self, "--gtest_filter=CmdLineProcessTest.ReadsTheArgumentsThisProcessWasStartedWith",
+                           "/Portable:yes", "-NWC", "C:\\file.txt", "/x:two words", "/ÄRGER:Öl"},
+                          testing::TEnvironment{{ChildVariable, "1"}});
   ASSERT_EQ(Child.ExitCode, 0) << Child.Out << Child.Err;
 
   std::vector<TParam> Params;

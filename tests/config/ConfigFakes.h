@@ -18,7 +18,7 @@ class TConfigSystem : public platform::ISystem {
   TConfigSystem() { FPrevious = platform::SetSystem(this); }
   ~TConfigSystem() override { platform::SetSystem(FPrevious); }
 
-  std::map<int, std::string> Folders;          // by CSIDL
+  std::map<int, std::string> Folders;  // by CSIDL
   std::string ExePath;
   std::map<std::string, std::string> Registry;  // "key|value" -> data
 

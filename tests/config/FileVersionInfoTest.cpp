@@ -93,8 +93,7 @@ class TFakeVersionResources : public platform::IVersionResources {
   platform::IVersionResources* FPrevious;
 };
 
-platform::TFixedFileInfo FixedInfo(std::uint32_t ms, std::uint32_t ls, std::uint32_t flags,
-                                   std::uint32_t mask = 0x3F) {
+platform::TFixedFileInfo FixedInfo(std::uint32_t ms, std::uint32_t ls, std::uint32_t flags, std::uint32_t mask = 0x3F) {
   platform::TFixedFileInfo Info;
   Info.FileVersionMS = ms;
   Info.FileVersionLS = ls;
@@ -359,8 +358,8 @@ TEST(FileVersionInfoNativeTest, OwnExecutableCarriesTheBuildsVersionDefinition) 
   EXPECT_EQ(Info.Copyright(), "Copyright (C) 2026 Mirelday");
   EXPECT_EQ(Info.Trademarks(), "");
   EXPECT_EQ(Info.FileVersion(), DefinitionFileVersion());
-  EXPECT_EQ(Info.ProductVersion(), Format("%u.%u.%u", unsigned{version::Major}, unsigned{version::Minor},
-                                          unsigned{version::Release}));
+  EXPECT_EQ(Info.ProductVersion(),
+            Format("%u.%u.%u", unsigned{version::Major}, unsigned{version::Minor}, unsigned{version::Release}));
   EXPECT_EQ(Info.Comments(), version::Comments);
   EXPECT_EQ(Info.AsVersion(), MakeVersion(version::Major, version::Minor, version::Release, version::Build));
   EXPECT_EQ(Flags(Info), std::vector<bool>(4, false));
@@ -395,7 +394,8 @@ TEST(FileVersionInfoNativeTest, PlainTextFileHasNoResource) {
 TEST(FileVersionInfoNativeTest, FileDateTimeOfTheRunningExecutableIsRecentAndEven) {
   const double Stamp = TFileVersionInfo().FileDateTime();
   const double Jan2020 = 43831.0;
-  const double Now = 25569.0 + std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() / 86400.0;
+  const double Now =
+      25569.0 + std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() / 86400.0;
   EXPECT_GT(Stamp, Jan2020);
   EXPECT_LT(Stamp, Now + 1.0);  // local time is at most a day ahead of UTC
   const long long Seconds = std::llround((Stamp - std::floor(Stamp)) * 86400.0);
@@ -424,7 +424,7 @@ TEST(FileVersionInfoWin32Test, FirstOfTwoTranslationsAndUnmaskedFlags) {
   EXPECT_EQ(Info.CompanyName(), "Mirelday Deutschland");
   EXPECT_EQ(Info.Copyright(), "Copyright (C) 2026 Mirelday");
   EXPECT_EQ(Info.Trademarks(), "Quorvel\xE2\x84\xA2");  // U+2122 through the UTF-16 boundary
-  EXPECT_EQ(Info.FileDescription(), "");                  // only the second table has it
+  EXPECT_EQ(Info.FileDescription(), "");                // only the second table has it
   EXPECT_EQ(Info.AsVersion(), MakeVersion(1, 3, 1, 16));
   EXPECT_EQ(Flags(Info), std::vector<bool>(4, true));
   EXPECT_EQ(Info.GetCustomKeyValue("Flavour"), "Wintermilch");

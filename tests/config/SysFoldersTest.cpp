@@ -17,8 +17,8 @@ TEST(SysFolders, ReadsTheSpecialFoldersNormalised) {
   TConfigSystem system;
   TDriveKindFileSystem files;
   const std::string root = std::string("base") + D;
-  system.Folders = {{7, root + "startup"},   {24, root + "common startup"}, {26, root + "appdata" + D},
-                    {35, root + "common"},   {5, "\"" + root + "docs\""},  {38, root + "programs"}};
+  system.Folders = {{7, root + "startup"}, {24, root + "common startup"}, {26, root + "appdata" + D},
+                    {35, root + "common"}, {5, "\"" + root + "docs\""},   {38, root + "programs"}};
   system.ExePath = root + "bin" + D + "Quorvel.exe";
   const TSysFolders folders;
   EXPECT_EQ(folders.UserStatupDir(), root + "startup" + D);
@@ -53,9 +53,9 @@ TEST(SysFolders, DriveKindsSetTheRunningFromFlags) {
     bool Removable, Remote, CDROM;
   };
   const TCase cases[] = {
-      {platform::dtUnknown, false, false, false}, {platform::dtNoRootDir, false, false, false},
+      {platform::dtUnknown, false, false, false},  {platform::dtNoRootDir, false, false, false},
       {platform::dtRemovable, true, false, false}, {platform::dtFixed, false, false, false},
-      {platform::dtRemote, false, true, false},   {platform::dtCDROM, true, false, true},
+      {platform::dtRemote, false, true, false},    {platform::dtCDROM, true, false, true},
       {platform::dtRamDisk, false, false, false},
   };
   for (const TCase& c : cases) {

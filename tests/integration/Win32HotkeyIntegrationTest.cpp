@@ -63,8 +63,8 @@ TEST(Win32HotkeyIntegration, CliTestMarksExactlyTheHeldCombinationsActive) {
     THotkeyHolder holder(kHeld);
     ASSERT_TRUE(holder.WaitUntilReady()) << holder.Output();
 
-    const TProcessResult run = RunProcess(
-        {BuildExecutable("quorvel-cli"), "test", "--chords", "all", "--groups", "all", "--format", "json"});
+    const TProcessResult run =
+        RunProcess({BuildExecutable("quorvel-cli"), "test", "--chords", "all", "--groups", "all", "--format", "json"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const nlohmann::json result = nlohmann::json::parse(run.Out);
     ASSERT_EQ(result["rows"].size(), 2000u);

@@ -34,10 +34,10 @@ struct THeldCase {
 
 const std::vector<THeldCase> HeldCases = {
     {"ctrl+alt:t", FlagAlt | FlagCtrl, 84},
-    {"ctrl+num:F5", FlagCtrl, 116},                 // only for NumLock on
-    {"shift+lock:KP_5", FlagShift, 101},            // only for CapsLock on
+    {"ctrl+num:F5", FlagCtrl, 116},       // only for NumLock on
+    {"shift+lock:KP_5", FlagShift, 101},  // only for CapsLock on
     {"win+lock+num:e", FlagWin, 69},
-    {"any:F12", EveryChord, 123},                   // AnyModifier
+    {"any:F12", EveryChord, 123},  // AnyModifier
     {"ctrl+shift:bracketleft", FlagCtrl | FlagShift, 219},
     {"none:XF86AudioMute", 0, 173},
     {"alt:space", FlagAlt, 32},
@@ -46,7 +46,8 @@ const std::vector<THeldCase> HeldCases = {
 // Windows modifier flags of each chord's display name.
 std::map<std::string, std::uint16_t> ChordFlags() {
   std::map<std::string, std::uint16_t> flags;
-  for (const TModChord chord : AllModChords) flags[ModChordName(chord)] = ModKeysToHotKeyModifiers(ModChordToModKeys(chord));
+  for (const TModChord chord : AllModChords)
+    flags[ModChordName(chord)] = ModKeysToHotKeyModifiers(ModChordToModKeys(chord));
   return flags;
 }
 

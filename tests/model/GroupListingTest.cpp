@@ -34,8 +34,8 @@ TEST(GroupListing, CodesOfEveryGroupInTestOrder) {
   EXPECT_EQ(listing.KeyList(kgAlpha), range(0x41, 0x5A));
   EXPECT_EQ(listing.KeyList(kgFunc), range(0x70, 0x87));
   EXPECT_EQ(listing.KeyList(kgMedia), range(0xA6, 0xB7));
-  EXPECT_EQ(listing.KeyList(kgNav), (std::vector<int>{13, 27, 9, 33, 34, 35, 36, 37, 39, 38, 40, 45, 46, 44, 144,
-                                                      145, 19, 20, 93}));
+  EXPECT_EQ(listing.KeyList(kgNav),
+            (std::vector<int>{13, 27, 9, 33, 34, 35, 36, 37, 39, 38, 40, 45, 46, 44, 144, 145, 19, 20, 93}));
   EXPECT_EQ(listing.KeyList(kgNum), range(0x30, 0x39));
   EXPECT_EQ(listing.KeyList(kgNumPad), range(0x60, 0x6F));
   EXPECT_EQ(listing.KeyList(kgPunct),
@@ -67,9 +67,9 @@ TEST(GroupListing, NameLinesJoinTheKeyNamesWithSingleSpaces) {
 
 TEST(GroupListing, PunctuationFollowsTheLayoutAndMissingKeysGiveCodeZero) {
   auto names = testing::UsPunctuationNames();
-  names.erase(0xC0);   // no key carries the grave accent
-  names[0xBF] = "-";   // the slash position carries a hyphen...
-  names[0xBD] = "ß";   // ...and the hyphen position something else
+  names.erase(0xC0);  // no key carries the grave accent
+  names[0xBF] = "-";  // the slash position carries a hyphen...
+  names[0xBD] = "ß";  // ...and the hyphen position something else
   TFakeKeyboardLayout layout(names);
   const TGroupListing listing;
   EXPECT_EQ(listing.KeyList(kgPunct),

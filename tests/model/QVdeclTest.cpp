@@ -100,8 +100,7 @@ TEST(QVdecl, CountModKeysLooksOnlyAtTheFourModifierBits) {
 }
 
 TEST(QVdecl, ChordsBySizeFollowTheFixedOrder) {
-  const std::vector<std::vector<int>> expected = {
-      {0}, {1, 2, 3, 4}, {5, 6, 7, 8, 9, 10}, {11, 12, 13, 14}, {15}};
+  const std::vector<std::vector<int>> expected = {{0}, {1, 2, 3, 4}, {5, 6, 7, 8, 9, 10}, {11, 12, 13, 14}, {15}};
   for (int size = 0; size <= 4; ++size) {
     std::vector<int> chords;
     for (TModChord c : AllModChords) {

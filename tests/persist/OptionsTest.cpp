@@ -69,10 +69,10 @@ class OptionsTest : public ::testing::Test {
   TTempFolder Temp;
 };
 
-const std::string DefaultSection =
-    std::string("[configuration]") + LineBreak + "KeyGroups=kgAlpha,kgNum,kgPunct" + LineBreak +
-    "ModChords=mcWin,mcAltCtrl,mcAltWin,mcCtrlShift,mcCtrlWin,mcShiftWin" + LineBreak +
-    "ShowActiveFilter=afShowAll" + LineBreak + "ShowGridlines=False" + LineBreak;
+const std::string DefaultSection = std::string("[configuration]") + LineBreak + "KeyGroups=kgAlpha,kgNum,kgPunct" +
+                                   LineBreak + "ModChords=mcWin,mcAltCtrl,mcAltWin,mcCtrlShift,mcCtrlWin,mcShiftWin" +
+                                   LineBreak + "ShowActiveFilter=afShowAll" + LineBreak + "ShowGridlines=False" +
+                                   LineBreak;
 
 TEST_F(OptionsTest, DefaultsAreSavedAsExactlyFourLinesAndLoadBack) {
   const TQVOptions defaults;
@@ -121,14 +121,20 @@ TEST_F(OptionsTest, HandWrittenFilesLoadTolerantlyAndStopAtABadName) {
       // Lower case, brackets and blanks in sets.
       {"[CONFIGURATION]\nkeygroups=[kgfunc, KGNAV]\nmodchords= [ mcnone ]\nshowactivefilter=afshowonlyactive\n"
        "showgridlines=true\n",
-       {mcNone}, {kgFunc, kgNav}, afShowOnlyActive, true},
+       {mcNone},
+       {kgFunc, kgNav},
+       afShowOnlyActive,
+       true},
       // A missing key leaves its option as it was.
       {"[configuration]\nKeyGroups=kgMedia\n", DefaultModChords, {kgMedia}, afShowAll, false},
       // A name that is no chord: KeyGroups (before it in name order) is loaded,
       // ModChords and everything after it keep their defaults.
       {"[configuration]\nKeyGroups=kgFunc\nModChords=mcWin,mcHyper\nShowActiveFilter=afShowOnlyActive\n"
        "ShowGridlines=True\n",
-       DefaultModChords, {kgFunc}, afShowAll, false},
+       DefaultModChords,
+       {kgFunc},
+       afShowAll,
+       false},
       // No section at all, and garbage.
       {"[other]\nKeyGroups=kgFunc\n", DefaultModChords, DefaultKeyGroups, afShowAll, false},
       {"\x01\x02[configuration\nKeyGroups==\nModChords=,,,\n", DefaultModChords, DefaultKeyGroups, afShowAll, false},

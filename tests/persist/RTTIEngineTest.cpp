@@ -223,14 +223,17 @@ TEST_F(IniEngineTest, QuotingAndSmartPropertiesChangeOnlyTheirValues) {
     std::vector<std::string> Expected;  // key=value lines that must appear
   };
   const TCase Cases[] = {
-      {true, true, {"Title=\"a \"b\"\"", "Empty=\"\"", "1=\"one\"", "2=\"\"", "3=\"three \"3\"\"", "Name=\"first\"",
-                    "Color=clRed"}},
+      {true,
+       true,
+       {"Title=\"a \"b\"\"", "Empty=\"\"", "1=\"one\"", "2=\"\"", "3=\"three \"3\"\"", "Name=\"first\"",
+        "Color=clRed"}},
       {false, false, {"Color=255", "Tint=1193046", "HotKey=24692", "Key=16449", "Title=a \"b\"", "Empty="}},
   };
   for (const TCase& Case : Cases) {
     TSample Sample;
     const std::string Text = Store(&Sample, Case.Quote, Case.Smart);
-    for (const std::string& Line : Case.Expected) EXPECT_NE(Text.find(LineBreak + Line + LineBreak), std::string::npos) << Line;
+    for (const std::string& Line : Case.Expected)
+      EXPECT_NE(Text.find(LineBreak + Line + LineBreak), std::string::npos) << Line;
   }
 }
 
@@ -279,14 +282,17 @@ TEST_F(IniEngineTest, StoreFailuresRaiseTheirMessagesAndKeepWhatWasWritten) {
       {&Sample, false, "S", "Cannot store instance using RTTI: Null INI file", {}},
       {nullptr, true, "S", "Null instance", {}},
       {&WithInt64, true, "S", "Cannot store properties of type \"Int64\" (\"Big\")", {"A"}},
-      {&WithForeign, true, "S", "Cannot store class properties that do not inherit from TPersistent (Foreign - TNotPersistent)",
+      {&WithForeign,
+       true,
+       "S",
+       "Cannot store class properties that do not inherit from TPersistent (Foreign - TNotPersistent)",
        {"A"}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Message);
     TMemIniFile Ini(File());
-    ExpectError<ERTTIError>([&] { TRTTIIniStoreEngine().IniStore(Case.Object, Case.HasIni ? &Ini : nullptr, Case.Section); },
-                            Case.Message);
+    ExpectError<ERTTIError>(
+        [&] { TRTTIIniStoreEngine().IniStore(Case.Object, Case.HasIni ? &Ini : nullptr, Case.Section); }, Case.Message);
     std::vector<std::string> Keys;
     Ini.ReadSection("S", Keys);
     EXPECT_EQ(Keys, Case.Keys);
@@ -496,33 +502,38 @@ TEST_F(IniEngineTest, LoadIsTolerantOfCaseBlanksBracketsNumbersAndGarbage) {
          EXPECT_EQ(S.FGroups, (TKeyGroups{kgFunc, kgNum}));
          EXPECT_FALSE(S.FEnabled);
        }},
-      {"Enabled=true\nChords=\nCount=0x1F\nLetter=$41", [](const TSample& S) {
+      {"Enabled=true\nChords=\nCount=0x1F\nLetter=$41",
+       [](const TSample& S) {
          EXPECT_TRUE(S.FEnabled);
          EXPECT_TRUE(S.FChords.IsEmpty());
          EXPECT_EQ(S.FCount, 31);
          EXPECT_EQ(S.FLetter, 'A');
        }},
-      {"Count=abc\nLetter=\x01\xFF\nColor=\x80garbage\nTint=clAQUA\nHotKey=\xFF\xFE", [](const TSample& S) {
+      {"Count=abc\nLetter=\x01\xFF\nColor=\x80garbage\nTint=clAQUA\nHotKey=\xFF\xFE",
+       [](const TSample& S) {
          EXPECT_EQ(S.FCount, -5);
          EXPECT_EQ(S.FLetter, 'Q');
          EXPECT_EQ(S.FColor, static_cast<TColor>(0x0000FF));
          EXPECT_EQ(S.FTint, static_cast<TColor>(0xFFFF00));
          EXPECT_EQ(S.FHotKey, TShortCut{});
        }},
-      {"Color=$00FF0000\nTint=65280\nHotKey=alt+shift+f12\nRatio= 2.5e3 ", [](const TSample& S) {
+      {"Color=$00FF0000\nTint=65280\nHotKey=alt+shift+f12\nRatio= 2.5e3 ",
+       [](const TSample& S) {
          EXPECT_EQ(S.FColor, static_cast<TColor>(0xFF0000));
          EXPECT_EQ(S.FTint, static_cast<TColor>(0x00FF00));
          EXPECT_EQ(S.FHotKey, static_cast<TShortCut>(scAlt | scShift | 0x7B));
          EXPECT_EQ(S.FRatio, 2500.0);
        }},
       // A shortcut written as a number names no key.
-      {"HotKey=16449\nTitle='abc'\nEmpty=\"open", [](const TSample& S) {
+      {"HotKey=16449\nTitle='abc'\nEmpty=\"open",
+       [](const TSample& S) {
          EXPECT_EQ(S.FHotKey, TShortCut{});
          EXPECT_EQ(S.FTitle, "'abc'");
          EXPECT_EQ(S.FEmpty, "\"open");
        }},
       // Missing keys keep what the object held.
-      {"Unrelated=1", [](const TSample& S) {
+      {"Unrelated=1",
+       [](const TSample& S) {
          EXPECT_EQ(S.FCount, -5);
          EXPECT_EQ(S.FTitle, "a \"b\"");
          EXPECT_EQ(S.FHotKey, static_cast<TShortCut>(scShift | scCtrl | 0x74));
@@ -565,7 +576,8 @@ TEST_F(IniEngineTest, ABadNameStopsTheLoadAtThatKey) {
   const TCase Cases[] = {
       {"Count=1\nEnabled=yes\nFilter=afShowAll\nTitle=new", "Invalid property element: yes"},
       {"Count=1\nEnabled=False\nFilter=afNone\nTitle=new", "Invalid property element: afNone"},
-      {"Count=1\nEnabled=False\nFilter=afShowAll\nGroups=kgAlpha,kgBogus\nTitle=new", "Invalid property element: kgBogus"},
+      {"Count=1\nEnabled=False\nFilter=afShowAll\nGroups=kgAlpha,kgBogus\nTitle=new",
+       "Invalid property element: kgBogus"},
       {"Count=1\nEnabled=False\nFilter=afShowAll\nRatio=1,5\nTitle=new", "'1,5' is not a valid floating point value"},
   };
   for (const TCase& Case : Cases) {
@@ -606,16 +618,17 @@ TEST_F(IniEngineTest, LoadFromNowhereChangesNothing) {
   EXPECT_EQ(List.Count(), 0);
 
   TMemIniFile Ini(File());
-  ExpectError<ERTTIError>([&] { Engine.IniLoad(&Sample, &Ini, ""); }, "Cannot load instance using RTTI: Null section name");
-  ExpectError<ERTTIError>([&] { Engine.IniLoad(&Sample, nullptr, "S"); }, "Cannot load instance using RTTI: Null INI file");
+  ExpectError<ERTTIError>([&] { Engine.IniLoad(&Sample, &Ini, ""); },
+                          "Cannot load instance using RTTI: Null section name");
+  ExpectError<ERTTIError>([&] { Engine.IniLoad(&Sample, nullptr, "S"); },
+                          "Cannot load instance using RTTI: Null INI file");
   ExpectError<ERTTIError>([&] { Engine.IniLoad(nullptr, &Ini, "S"); }, "Null instance");
 }
 
 TEST_F(IniEngineTest, AHandledPropertyIsNotRead) {
-  const TSample S = LoadSample(File(), "[S]\nCount=1\nTitle=new\n", false,
-                               [](TRTTIEngine&, TPersistent&, PPropInfo PropInfo, bool& Handled) {
-                                 Handled = PropInfo->Name == "Count";
-                               });
+  const TSample S = LoadSample(
+      File(), "[S]\nCount=1\nTitle=new\n", false,
+      [](TRTTIEngine&, TPersistent&, PPropInfo PropInfo, bool& Handled) { Handled = PropInfo->Name == "Count"; });
   EXPECT_EQ(S.FCount, -5);
   EXPECT_EQ(S.FTitle, "new");
 }

@@ -56,9 +56,11 @@ TEST(RTTITest, PropertyTablesIncludeInheritedPropertiesWithTheirTypes) {
     const char* TypeName;
   };
   const TCase Cases[] = {
-      {"b", tkUString, "string"},          {"Chords", tkSet, "TModChords"},  {"A", tkInteger, "Integer"},
-      {"ab", tkEnumeration, "TShowActiveFilter"}, {"Flag", tkEnumeration, "Boolean"}, {"Ratio", tkFloat, "Double"},
-      {"Color", tkInteger, "TColor"},      {"List", tkClass, "TStrings"},    {"Doubled", tkInteger, "Integer"},
+      {"b", tkUString, "string"},         {"Chords", tkSet, "TModChords"},
+      {"A", tkInteger, "Integer"},        {"ab", tkEnumeration, "TShowActiveFilter"},
+      {"Flag", tkEnumeration, "Boolean"}, {"Ratio", tkFloat, "Double"},
+      {"Color", tkInteger, "TColor"},     {"List", tkClass, "TStrings"},
+      {"Doubled", tkInteger, "Integer"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);

@@ -87,8 +87,8 @@ TEST_F(FileSystemTest, ReadFileGivesExactBytes) {
 TEST_F(FileSystemTest, WriteFileAtomicReplacesTheWholeFileAndLeavesNoTemporary) {
   const std::string Target = Temp.Text("target.ini");
   // New file, longer, shorter, empty.
-  for (const std::string& Contents : {std::string("[A]\nk=1\n"), std::string(100000, 'q'), std::string("x"),
-                                      std::string()}) {
+  for (const std::string& Contents :
+       {std::string("[A]\nk=1\n"), std::string(100000, 'q'), std::string("x"), std::string()}) {
     SCOPED_TRACE(Contents.size());
     ASSERT_EQ(Files.WriteFileAtomic(Target, Contents), 0u);
     EXPECT_EQ(ReadBytes(Temp / "target.ini"), Contents);
@@ -118,8 +118,8 @@ TEST_F(FileSystemTest, Win32WriteOverAFileOpenElsewhereFailsAndKeepsIt) {
   // Without sharing nobody may touch it; shared for reading it may be read but not replaced.
   for (const DWORD ShareMode : {DWORD{0}, DWORD{FILE_SHARE_READ}}) {
     SCOPED_TRACE(ShareMode);
-    const HANDLE Holder = CreateFileW(Target.c_str(), GENERIC_READ, ShareMode, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE Holder =
+        CreateFileW(Target.c_str(), GENERIC_READ, ShareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(Holder, INVALID_HANDLE_VALUE);
     EXPECT_NE(Files.WriteFileAtomic(qv::testing::PathText(Target), "new contents"), 0u);
     CloseHandle(Holder);
@@ -179,12 +179,15 @@ TEST(PosixMountTable, ParsesMountInfoLines) {
     posix::TMountEntry Expected;
   };
   const TCase Cases[] = {
-      {"36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue", true,
+      {"36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw,errors=continue",
+       true,
        {"/mnt2", "ext3", "/dev/root"}},
       {"30 22 0:26 / /dev/shm rw,nosuid,nodev - tmpfs tmpfs rw", true, {"/dev/shm", "tmpfs", "tmpfs"}},
-      {"41 22 0:35 / /srv/nfs rw shared:5 master:2 propagate_from:1 - nfs4 server:/export rw", true,
+      {"41 22 0:35 / /srv/nfs rw shared:5 master:2 propagate_from:1 - nfs4 server:/export rw",
+       true,
        {"/srv/nfs", "nfs4", "server:/export"}},
-      {"40 22 8:17 / /media/user/My\\040Disk\\011x\\134y rw shared:9 - vfat /dev/sdb1 rw", true,
+      {"40 22 8:17 / /media/user/My\\040Disk\\011x\\134y rw shared:9 - vfat /dev/sdb1 rw",
+       true,
        {"/media/user/My Disk\tx\\y", "vfat", "/dev/sdb1"}},
       {"42 22 8:1 / /odd\\04 rw - ext4 /dev/sda1 rw", true, {"/odd\\04", "ext4", "/dev/sda1"}},
       {"", false, {}},

@@ -27,9 +27,9 @@ TEST(TextTest, CompareIgnoreCaseOrdersLikeStrcmp) {
       {"B", "a", 1},
       {"abc", "ab", 1},
       {"", "a", -1},
-      {"Ärger", "äRGER", 0},          // Latin-1 letters fold too
-      {"ПРИВЕТ", "привет", 0},        // so do Cyrillic ones
-      {"Ärger", "Arger", 1},           // but an accent is no case difference
+      {"Ärger", "äRGER", 0},    // Latin-1 letters fold too
+      {"ПРИВЕТ", "привет", 0},  // so do Cyrillic ones
+      {"Ärger", "Arger", 1},    // but an accent is no case difference
       {"k1", "k2", -1},
   };
   for (const TCase& Case : Cases) {
@@ -41,7 +41,11 @@ TEST(TextTest, CompareIgnoreCaseOrdersLikeStrcmp) {
 
 TEST(TextTest, CompareIgnoreCaseFoldsAroundInvalidBytes) {
   EXPECT_EQ(CompareTextIgnoreCase("A\xFF\xC3z", "a\xFF\xC3Z"), 0);
-  EXPECT_NE(CompareTextIgnoreCase("\xFF" "a", "\xFF" "b"), 0);
+  EXPECT_NE(CompareTextIgnoreCase("\xFF"
+                                  "a",
+                                  "\xFF"
+                                  "b"),
+            0);
 }
 
 #ifndef _WIN32
@@ -73,12 +77,14 @@ TEST(PosixTextTest, AnsiToUtf8KeepsValidUtf8AndReplacesEachInvalidByte) {
   };
   const TCase Cases[] = {
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"caf\xE9", "caf" + R},                       // Latin-1 byte
-      {"a\xC3", "a" + R},                           // cut short at the end
-      {"\xE2\x82" "A", R + R + "A"},                // cut short before ASCII
-      {"\xC0\xAF", R + R},                          // overlong '/'
-      {"\xED\xA0\x80", R + R + R},                  // surrogate
-      {"\xF4\x90\x80\x80", R + R + R + R},          // beyond U+10FFFF
+      {"caf\xE9", "caf" + R},  // Latin-1 byte
+      {"a\xC3", "a" + R},      // cut short at the end
+      {"\xE2\x82"
+       "A",
+       R + R + "A"},                        // cut short before ASCII
+      {"\xC0\xAF", R + R},                  // overlong '/'
+      {"\xED\xA0\x80", R + R + R},          // surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R},  // beyond U+10FFFF
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const TCase& Case : Cases) {

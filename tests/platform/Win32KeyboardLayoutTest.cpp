@@ -19,9 +19,9 @@ TEST(Win32KeyboardLayout, NamesKeysAsTheUsLayoutPrintsThem) {
   // Letters and digits, the eleven punctuation keys the punctuation group is
   // built from, and codes without a scan code.
   const TCase cases[] = {
-      {0x41, "A"},  {0x5A, "Z"},  {0x30, "0"},  {0x39, "9"},  {0xBC, ","},  {0xBE, "."},
-      {0xBF, "/"},  {0xBA, ";"},  {0xDE, "'"},  {0xDB, "["},  {0xDD, "]"},  {0xDC, "\\"},
-      {0xC0, "`"},  {0xBD, "-"},  {0xBB, "="},  {0x07, ""},   {0xFF, ""},   {0x00, ""},
+      {0x41, "A"}, {0x5A, "Z"}, {0x30, "0"}, {0x39, "9"}, {0xBC, ","}, {0xBE, "."},
+      {0xBF, "/"}, {0xBA, ";"}, {0xDE, "'"}, {0xDB, "["}, {0xDD, "]"}, {0xDC, "\\"},
+      {0xC0, "`"}, {0xBD, "-"}, {0xBB, "="}, {0x07, ""},  {0xFF, ""},  {0x00, ""},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(NativeKeyboardLayout().SystemKeyName(c.KeyCode), c.Name) << "key code " << c.KeyCode;

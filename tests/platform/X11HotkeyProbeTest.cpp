@@ -28,14 +28,14 @@ using testing::FlagWin;
 
 // A few keys of every kind the probe maps.
 const std::vector<std::uint32_t> Keys = {
-    'A',  'E',  'T',  'U',  'Z',  '0',  '5',                 // letters and digits, by keysym
-    0x70, 0x74, 0x7B, 0x7C, 0x87,                            // F1, F5, F12; F13 and F24 have no key on Xvfb
-    0x0D, 0x1B, 0x09, 0x20, 0x21, 0x2E,                      // Enter, Esc, Tab, Space, PgUp, Del
-    0x2C, 0x13, 0x14, 0x90, 0x91, 0x5D, 0x5B,                // Print Screen, Pause, the locks, Menu, LWin
-    0x60, 0x61, 0x65, 0x6A, 0x6C, 0x6E,                      // keypad; 0x6C has no key on Xvfb
-    0xBA, 0xBF, 0xC0, 0xE2,                                  // punctuation, by position
-    0xA6, 0xAD, 0xB3, 0xB7,                                  // media and browser keys
-    0x07,                                                    // a code with no key at all
+    'A',  'E',  'T',  'U',  'Z',  '0',  '5',   // letters and digits, by keysym
+    0x70, 0x74, 0x7B, 0x7C, 0x87,              // F1, F5, F12; F13 and F24 have no key on Xvfb
+    0x0D, 0x1B, 0x09, 0x20, 0x21, 0x2E,        // Enter, Esc, Tab, Space, PgUp, Del
+    0x2C, 0x13, 0x14, 0x90, 0x91, 0x5D, 0x5B,  // Print Screen, Pause, the locks, Menu, LWin
+    0x60, 0x61, 0x65, 0x6A, 0x6C, 0x6E,        // keypad; 0x6C has no key on Xvfb
+    0xBA, 0xBF, 0xC0, 0xE2,                    // punctuation, by position
+    0xA6, 0xAD, 0xB3, 0xB7,                    // media and browser keys
+    0x07,                                      // a code with no key at all
 };
 
 std::vector<std::uint16_t> AllChords() {
@@ -45,23 +45,23 @@ std::vector<std::uint16_t> AllChords() {
 }
 
 struct THeldCase {
-  const char* Arg;                   // what the other program grabs
+  const char* Arg;                    // what the other program grabs
   std::vector<std::uint16_t> Chords;  // the chords that must then read as held
   std::uint32_t Key;
 };
 
 const std::vector<THeldCase> HeldCases = {
     {"ctrl+alt:t", {FlagAlt | FlagCtrl}, 'T'},
-    {"ctrl+num:F5", {FlagCtrl}, 0x74},              // grabbed only for NumLock on
-    {"shift+lock:KP_1", {FlagShift}, 0x61},         // only for CapsLock on; a keypad digit
+    {"ctrl+num:F5", {FlagCtrl}, 0x74},       // grabbed only for NumLock on
+    {"shift+lock:KP_1", {FlagShift}, 0x61},  // only for CapsLock on; a keypad digit
     {"win+lock+num:e", {FlagWin}, 'E'},
-    {"any:F12", AllChords(), 0x7B},                 // AnyModifier covers every chord
+    {"any:F12", AllChords(), 0x7B},  // AnyModifier covers every chord
     {"none:XF86AudioPlay", {0}, 0xB3},
     {"ctrl+shift:semicolon", {FlagCtrl | FlagShift}, 0xBA},
     {"alt:KP_Multiply", {FlagAlt}, 0x6A},
     {"none:Print", {0}, 0x2C},
     {"shift:Super_L", {FlagShift}, 0x5B},
-    {"ctrl+mod5:Return", {}, 0x0D},                 // Mod5 is no lock modifier: Ctrl+Enter stays free
+    {"ctrl+mod5:Return", {}, 0x0D},  // Mod5 is no lock modifier: Ctrl+Enter stays free
 };
 
 std::vector<std::string> HolderArgs() {
@@ -150,8 +150,8 @@ TEST_F(X11HotkeyProbe, ModifierBitsComeFromTheServersModifierMap) {
   const testing::THotkeyHolder holder({"mod3:t", "mod1:u", "mod4:e", "ctrl:e", "ctrl+mod2:F5"});
   ASSERT_TRUE(holder.Ready()) << holder.Output();
   const auto probe = platform::CreateNativeHotkeyProbe();
-  const std::vector<THotkey> hotkeys = {
-      {FlagAlt, 'T'}, {FlagAlt, 'U'}, {FlagWin, 'E'}, {FlagCtrl, 'E'}, {FlagCtrl, 0x74}, {FlagCtrl, 0x75}};
+  const std::vector<THotkey> hotkeys = {{FlagAlt, 'T'},  {FlagAlt, 'U'},   {FlagWin, 'E'},
+                                        {FlagCtrl, 'E'}, {FlagCtrl, 0x74}, {FlagCtrl, 0x75}};
   const std::vector<bool> expected = {true, false, false, true, true, false};
   EXPECT_EQ(probe->AreHeld(hotkeys), expected);
   for (std::size_t i = 0; i < hotkeys.size(); ++i) {

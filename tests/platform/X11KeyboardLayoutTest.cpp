@@ -23,14 +23,39 @@ void ExpectNames(platform::IKeyboardLayout& layout, const TNames& names) {
 
 // Names of a US keyboard, the one Xvfb starts with and the one used without a display.
 const TNames UsNames = {
-    {0xBA, ";"},     {0xBB, "="},       {0xBC, ","},           {0xBD, "-"},           {0xBE, "."},
-    {0xBF, "/"},     {0xC0, "`"},       {0xDB, "["},           {0xDC, "\\"},          {0xDD, "]"},
-    {0xDE, "'"},     {0x6A, "Num *"},   {0x6B, "Num +"},       {0x6D, "Num -"},       {0x6E, "Num Del"},
-    {0x6F, "Num /"}, {0x60, "Num 0"},   {0x2C, "Print Screen"}, {0x91, "Scroll Lock"}, {0x14, "Caps Lock"},
-    {0x90, "Num Lock"}, {0x13, "Pause"}, {0x5D, "Application"}, {0x20, "Space"},      {0x0D, "Enter"},
-    {0x41, "A"},     {0x35, "5"},
+    {0xBA, ";"},
+    {0xBB, "="},
+    {0xBC, ","},
+    {0xBD, "-"},
+    {0xBE, "."},
+    {0xBF, "/"},
+    {0xC0, "`"},
+    {0xDB, "["},
+    {0xDC, "\\"},
+    {0xDD, "]"},
+    {0xDE, "'"},
+    {0x6A, "Num *"},
+    {0x6B, "Num +"},
+    {0x6D, "Num -"},
+    {0x6E, "Num Del"},
+    {0x6F, "Num /"},
+    {0x60, "Num 0"},
+    {0x2C, "Print Screen"},
+    {0x91, "Scroll Lock"},
+    {0x14, "Caps Lock"},
+    {0x90, "Num Lock"},
+    {0x13, "Pause"},
+    {0x5D, "Application"},
+    {0x20, "Space"},
+    {0x0D, "Enter"},
+    {0x41, "A"},
+    {0x35, "5"},
     // Nameless: no mapping, no such key on this keyboard (F23, the keypad separator), out of range.
-    {0x07, ""},      {0x86, ""},        {0x6C, ""},            {300, ""},             {-1, ""},
+    {0x07, ""},
+    {0x86, ""},
+    {0x6C, ""},
+    {300, ""},
+    {-1, ""},
 };
 
 class X11KeyboardLayout : public testing::TPrivateXServerTest {
@@ -43,9 +68,7 @@ class X11KeyboardLayout : public testing::TPrivateXServerTest {
   }
 };
 
-TEST_F(X11KeyboardLayout, NamesUnderXvfbsUsLayout) {
-  ExpectNames(*platform::x11::CreateX11KeyboardLayout(), UsNames);
-}
+TEST_F(X11KeyboardLayout, NamesUnderXvfbsUsLayout) { ExpectNames(*platform::x11::CreateX11KeyboardLayout(), UsNames); }
 
 struct TLayoutCase {
   const char* Layout;
@@ -69,8 +92,17 @@ TEST_P(X11KeyboardLayoutSwitch, PunctuationFollowsTheLayout) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, X11KeyboardLayoutSwitch,
     ::testing::Values(TLayoutCase{"de",
-                                  {{0xBA, "Ö"}, {0xDE, "Ä"}, {0xDB, "Ü"}, {0xBD, "ß"}, {0xBF, "-"}, {0xDD, "+"},
-                                   {0xDC, "#"}, {0xE2, "<"}, {0xBC, ","}, {0x6A, "Num *"}, {0x59, "Y"}}},
+                                  {{0xBA, "Ö"},
+                                   {0xDE, "Ä"},
+                                   {0xDB, "Ü"},
+                                   {0xBD, "ß"},
+                                   {0xBF, "-"},
+                                   {0xDD, "+"},
+                                   {0xDC, "#"},
+                                   {0xE2, "<"},
+                                   {0xBC, ","},
+                                   {0x6A, "Num *"},
+                                   {0x59, "Y"}}},
                       TLayoutCase{"fr", {{0xBA, "M"}, {0xBC, ";"}, {0xBE, ":"}, {0xBF, "!"}, {0xC0, "²"}}},
                       TLayoutCase{"ru", {{0xBA, "Ж"}, {0xDB, "Х"}, {0xBC, "Б"}, {0xDE, "Э"}}}),
     [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Layout); });

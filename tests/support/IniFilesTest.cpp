@@ -68,7 +68,7 @@ class IniFilesTest : public ::testing::Test {
 
 struct TReadCase {
   const char* Name;
-  std::optional<std::string> Bytes;  // nullopt: no file at all
+  std::optional<std::string> Bytes;              // nullopt: no file at all
   std::vector<std::vector<std::string>> Values;  // section, key, expected value (Absent: the default)
   std::vector<std::string> Sections;
   std::vector<std::string> FirstSectionKeys;  // ReadSection of Sections[0]
@@ -85,19 +85,20 @@ std::vector<TReadCase> ReadCases() {
        {"Name", "Count"}},
       {"UTF-16 LE BOM with a character outside the BMP",
        Utf16(u"[Main]\r\nName=Wert \u00E4\r\n[\u00DCn\u00EFcode]\r\nK=\U0001D11E\r\n", false),
-       {{"Main", "Name", "Wert \xC3\xA4"}, {"\xC3\x9Cn\xC3\xAF" "code", "K", "\xF0\x9D\x84\x9E"}},
-       {"Main", "\xC3\x9Cn\xC3\xAF" "code"},
+       {{"Main", "Name", "Wert \xC3\xA4"},
+        {"\xC3\x9Cn\xC3\xAF"
+         "code",
+         "K", "\xF0\x9D\x84\x9E"}},
+       {"Main",
+        "\xC3\x9Cn\xC3\xAF"
+        "code"},
        {"Name"}},
       {"UTF-16 BE BOM, odd trailing byte, no final line end",
        Utf16(u"[A]\nk=v", true) + "\x01",
        {{"A", "k", "v"}},
        {"A"},
        {"k"}},
-      {"LF and lone CR line ends",
-       "[A]\nx=1\r[B]\ry=2\n",
-       {{"A", "x", "1"}, {"B", "y", "2"}},
-       {"A", "B"},
-       {"x"}},
+      {"LF and lone CR line ends", "[A]\nx=1\r[B]\ry=2\n", {{"A", "x", "1"}, {"B", "y", "2"}}, {"A", "B"}, {"x"}},
       {"blanks around names and values",
        "  [ Main Section ]  \r\n \t Key One \t=\t value with  inner  blanks \t\r\nempty=\r\n",
        {{"Main Section", "Key One", "value with  inner  blanks"}, {"Main Section", "empty", ""}},
@@ -128,11 +129,7 @@ std::vector<TReadCase> ReadCases() {
        {{"A", "k", platform::AnsiToUtf8("caf\xE9")}, {"A", "next", "1"}},
        {"A"},
        {"k", "next"}},
-      {"binary bytes",
-       std::string(Binary, sizeof Binary - 1),
-       {{"A", "k", "v"}},
-       {"A"},
-       {"k"}},
+      {"binary bytes", std::string(Binary, sizeof Binary - 1), {{"A", "k", "v"}}, {"A"}, {"k"}},
       {"empty file", "", {{"A", "k", Absent}}, {}, {}},
       {"no file", std::nullopt, {{"A", "k", Absent}}, {}, {}},
   };
@@ -169,15 +166,32 @@ TEST_F(IniFilesTest, ReadIntegerTakesDecimalAndHexadecimalOnly) {
     int Expected;
   };
   const TCase Cases[] = {
-      {"42", 42},          {"-42", -42},           {"0", 0},
-      {" 7 ", 7},          {"0x1F", 31},           {"0X1f", 31},
-      {"$FF", 255},        {"$7FFFFFFF", INT_MAX}, {"$FFFFFFFF", -1},
-      {"$100000000", Default}, {"2147483647", INT_MAX}, {"2147483648", Default},
-      {"-2147483648", INT_MIN}, {"-2147483649", Default}, {"99999999999999999999", Default},
-      {"", Default},       {"abc", Default},       {"12abc", Default},
-      {"1 2", Default},    {"1.5", Default},       {"$", Default},
-      {"0x", Default},     {"-", Default},         {"-0x10", Default},
-      {"$-1", Default},    {"0x1G", Default},
+      {"42", 42},
+      {"-42", -42},
+      {"0", 0},
+      {" 7 ", 7},
+      {"0x1F", 31},
+      {"0X1f", 31},
+      {"$FF", 255},
+      {"$7FFFFFFF", INT_MAX},
+      {"$FFFFFFFF", -1},
+      {"$100000000", Default},
+      {"2147483647", INT_MAX},
+      {"2147483648", Default},
+      {"-2147483648", INT_MIN},
+      {"-2147483649", Default},
+      {"99999999999999999999", Default},
+      {"", Default},
+      {"abc", Default},
+      {"12abc", Default},
+      {"1 2", Default},
+      {"1.5", Default},
+      {"$", Default},
+      {"0x", Default},
+      {"-", Default},
+      {"-0x10", Default},
+      {"$-1", Default},
+      {"0x1G", Default},
   };
   std::string File = "[Int]\n";
   for (std::size_t i = 0; i < std::size(Cases); ++i) File += std::to_string(i) + "k=" + Cases[i].Text + "\n";
@@ -197,8 +211,9 @@ TEST_F(IniFilesTest, ReadBoolIsReadIntegerNotZero) {
     const char* Key;
     std::optional<bool> Expected;  // nullopt: the default
   };
-  const TCase Cases[] = {{"zero", false}, {"hexzero", false}, {"one", true},         {"minus", true},
-                         {"two", true},   {"word", std::nullopt}, {"missing", std::nullopt}};
+  const TCase Cases[] = {{"zero", false},          {"hexzero", false}, {"one", true},
+                         {"minus", true},          {"two", true},      {"word", std::nullopt},
+                         {"missing", std::nullopt}};
   WriteBytes(Temp / "bool.ini", "[B]\nzero=0\nhexzero=$0\none=1\nminus=-1\ntwo=2\nword=true\n");
   for (const TIniKind Kind : BothKinds) {
     const auto Ini = OpenIni(Kind, Temp.Text("bool.ini"));
@@ -247,16 +262,12 @@ std::vector<TWriteCase> WriteCases() {
        "; settings\r\n[A]\r\nx = 1 ; no comment\r\n\r\n; about B\r\n[B]\r\ny=2\r\nno equals here\r\n",
        [](TCustomIniFile& Ini) { Ini.WriteString("a", "X", "5"); },
        "; settings\r\n[A]\r\nx=5\r\n\r\n; about B\r\n[B]\r\ny=2\r\nno equals here\r\n"},
-      {"a new key goes after the last key of its section",
-       "[A]\nx=1\n\n; about B\n[B]\ny=2\n",
+      {"a new key goes after the last key of its section", "[A]\nx=1\n\n; about B\n[B]\ny=2\n",
        [](TCustomIniFile& Ini) { Ini.WriteString("A", "new", "v"); },
        "[A]\nx=1\nnew=v" + LB + "\n; about B\n[B]\ny=2\n"},
-      {"a new section goes to the end, after a blank line",
-       "[A]\r\nx=1",
-       [](TCustomIniFile& Ini) { Ini.WriteString("B", "k", "v"); },
-       "[A]\r\nx=1" + LB + LB + "[B]" + LB + "k=v" + LB},
-      {"the first write creates the file",
-       std::nullopt,
+      {"a new section goes to the end, after a blank line", "[A]\r\nx=1",
+       [](TCustomIniFile& Ini) { Ini.WriteString("B", "k", "v"); }, "[A]\r\nx=1" + LB + LB + "[B]" + LB + "k=v" + LB},
+      {"the first write creates the file", std::nullopt,
        [](TCustomIniFile& Ini) {
          Ini.WriteString("S", "k", "v");
          Ini.WriteInteger("S", "n", -12);
@@ -264,39 +275,26 @@ std::vector<TWriteCase> WriteCases() {
          Ini.WriteBool("S", "no", false);
        },
        "[S]" + LB + "k=v" + LB + "n=-12" + LB + "yes=1" + LB + "no=0" + LB},
-      {"duplicate sections: the key where reads find it, new keys in the first",
-       "[A]\nx=1\n[B]\n[a]\ny=2\n",
+      {"duplicate sections: the key where reads find it, new keys in the first", "[A]\nx=1\n[B]\n[a]\ny=2\n",
        [](TCustomIniFile& Ini) {
          Ini.WriteString("A", "y", "3");
          Ini.WriteString("A", "z", "4");
        },
        "[A]\nx=1\nz=4" + LB + "[B]\n[a]\ny=3\n"},
-      {"EraseSection removes every occurrence with its lines",
-       "[A]\nx=1\n; a comment\n[B]\ny=2\n[a]\nz=3\n",
-       [](TCustomIniFile& Ini) { Ini.EraseSection("a"); },
-       "[B]\ny=2\n"},
-      {"DeleteKey removes duplicates too",
-       "[A]\nx=1\nX=2\nk=3\n[a]\nx=4\n",
-       [](TCustomIniFile& Ini) { Ini.DeleteKey("A", "x"); },
-       "[A]\nk=3\n[a]\n"},
-      {"a UTF-16 LE file stays UTF-16 LE",
-       Utf16(u"[A]\r\nx=1\r\n", false),
+      {"EraseSection removes every occurrence with its lines", "[A]\nx=1\n; a comment\n[B]\ny=2\n[a]\nz=3\n",
+       [](TCustomIniFile& Ini) { Ini.EraseSection("a"); }, "[B]\ny=2\n"},
+      {"DeleteKey removes duplicates too", "[A]\nx=1\nX=2\nk=3\n[a]\nx=4\n",
+       [](TCustomIniFile& Ini) { Ini.DeleteKey("A", "x"); }, "[A]\nk=3\n[a]\n"},
+      {"a UTF-16 LE file stays UTF-16 LE", Utf16(u"[A]\r\nx=1\r\n", false),
        [](TCustomIniFile& Ini) { Ini.WriteString("A", "\xC3\xBC", "\xF0\x9D\x84\x9E"); },
        Utf16(u"[A]\r\nx=1\r\n\u00FC=\U0001D11E" + LB16, false)},
-      {"a UTF-16 BE file stays UTF-16 BE",
-       Utf16(u"[A]\r\nx=1\r\n", true),
-       [](TCustomIniFile& Ini) { Ini.WriteString("A", "x", "2"); },
-       Utf16(u"[A]\r\nx=2\r\n", true)},
-      {"a UTF-8 BOM stays",
-       "\xEF\xBB\xBF[A]\nx=1\n",
-       [](TCustomIniFile& Ini) { Ini.WriteString("A", "x", "\xC3\xA4"); },
-       "\xEF\xBB\xBF[A]\nx=\xC3\xA4\n"},
-      {"bytes of another code page survive in untouched lines",
-       "[A]\n; caf\xE9\nx=1\n",
-       [](TCustomIniFile& Ini) { Ini.WriteString("A", "x", "2"); },
-       "[A]\n; caf\xE9\nx=2\n"},
-      {"erasing what is absent creates no file",
-       std::nullopt,
+      {"a UTF-16 BE file stays UTF-16 BE", Utf16(u"[A]\r\nx=1\r\n", true),
+       [](TCustomIniFile& Ini) { Ini.WriteString("A", "x", "2"); }, Utf16(u"[A]\r\nx=2\r\n", true)},
+      {"a UTF-8 BOM stays", "\xEF\xBB\xBF[A]\nx=1\n",
+       [](TCustomIniFile& Ini) { Ini.WriteString("A", "x", "\xC3\xA4"); }, "\xEF\xBB\xBF[A]\nx=\xC3\xA4\n"},
+      {"bytes of another code page survive in untouched lines", "[A]\n; caf\xE9\nx=1\n",
+       [](TCustomIniFile& Ini) { Ini.WriteString("A", "x", "2"); }, "[A]\n; caf\xE9\nx=2\n"},
+      {"erasing what is absent creates no file", std::nullopt,
        [](TCustomIniFile& Ini) {
          Ini.EraseSection("A");
          Ini.DeleteKey("A", "k");
@@ -436,8 +434,9 @@ TEST_F(PosixIniFilesTest, WriteIntoAReadOnlyFolderRaisesAndKeepsTheFile) {
   ASSERT_EQ(Info.st_mode & 0777, 0555u);
   ASSERT_EQ(Info.st_uid, geteuid());
 
-  EXPECT_EQ(RunUnprivileged([&] { return WriteErrorOutcome([&] { TIniFile(Path).WriteString("S", "k", "new"); }, Path); }),
-            0);
+  EXPECT_EQ(
+      RunUnprivileged([&] { return WriteErrorOutcome([&] { TIniFile(Path).WriteString("S", "k", "new"); }, Path); }),
+      0);
   EXPECT_EQ(ReadBytes(Path), Old);
   EXPECT_EQ(EntryNames(Temp / "folder"), std::set<std::string>{"config.ini"});
 }
@@ -446,8 +445,9 @@ TEST_F(PosixIniFilesTest, WriteIntoAReadOnlyFolderRaisesAndKeepsTheFile) {
 TEST_F(PosixIniFilesTest, AFileThatCannotBeReadIsNeverReplaced) {
   const std::string Old = "[S]\nk=old\n";
   const std::string Path = MakeConfig(0777, 0000, Old);
-  EXPECT_EQ(RunUnprivileged([&] { return WriteErrorOutcome([&] { TIniFile(Path).WriteString("S", "k", "new"); }, Path); }),
-            0);
+  EXPECT_EQ(
+      RunUnprivileged([&] { return WriteErrorOutcome([&] { TIniFile(Path).WriteString("S", "k", "new"); }, Path); }),
+      0);
   EXPECT_EQ(ReadBytes(Path), Old);
   EXPECT_EQ(EntryNames(Temp / "folder"), std::set<std::string>{"config.ini"});
 }

@@ -50,7 +50,10 @@ TEST(PathsTest, ExtractBareFileName) {
       {"archive.tar.gz", "archive.tar"},
       {"noext", "noext"},
       {"", ""},
-      {"Gr\xC3\xBC\xC3\x9F" "e.txt", "Gr\xC3\xBC\xC3\x9F" "e"},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e.txt",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
 #ifdef _WIN32
       {"C:\\x\\quorvel.exe", "quorvel"},
       {"C:\\a.b\\c", "c"},
@@ -158,9 +161,9 @@ TEST(PathsTest, EnsureFolderStopsTheTreeAtTheDriveOrRoot) {
   fakeFs.Failing = {TargetIsWindows ? "C:\\a\\b\\" : "/a/b/"};  // the direct attempt fails
   fakeFs.FailCode = 3;
   EXPECT_EQ(EnsureFolder(TargetIsWindows ? "C:\\a\\b\\" : "/a/b/", true), 0);
-  const std::vector<std::string> expected =
-      TargetIsWindows ? std::vector<std::string>{"C:\\a\\b\\", "C:\\a", "C:\\a\\b"}
-                      : std::vector<std::string>{"/a/b/", "/a", "/a/b"};
+  const std::vector<std::string> expected = TargetIsWindows
+                                                ? std::vector<std::string>{"C:\\a\\b\\", "C:\\a", "C:\\a\\b"}
+                                                : std::vector<std::string>{"/a/b/", "/a", "/a/b"};
   EXPECT_EQ(fakeFs.Created, expected);
 }
 

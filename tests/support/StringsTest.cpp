@@ -17,16 +17,24 @@ TEST(StringsTest, StripQuotesRemovesOneMatchingPairOnly) {
   const std::vector<TTextCase> cases = {
       {"\"abc\"", "abc"},
       {"'abc'", "abc"},
-      {"\"abc'", "\"abc'"},              // mismatched pair
-      {"\"", ""},                        // a lone quote is its own pair
+      {"\"abc'", "\"abc'"},  // mismatched pair
+      {"\"", ""},            // a lone quote is its own pair
       {"''", ""},
-      {"\"a\"b\"", "a\"b"},              // inner quotes stay
-      {"\"\"x\"\"", "\"x\""},            // only one pair goes
+      {"\"a\"b\"", "a\"b"},    // inner quotes stay
+      {"\"\"x\"\"", "\"x\""},  // only one pair goes
       {"abc", "abc"},
       {"", ""},
-      {" \"abc\"", " \"abc\""},          // no trimming here
-      {"\xE2\x80\x9C" "abc" "\xE2\x80\x9D", "\xE2\x80\x9C" "abc" "\xE2\x80\x9D"},  // typographic quotes
-      {"\"Gr\xC3\xBC\xC3\x9F" "e\"", "Gr\xC3\xBC\xC3\x9F" "e"},
+      {" \"abc\"", " \"abc\""},  // no trimming here
+      {"\xE2\x80\x9C"
+       "abc"
+       "\xE2\x80\x9D",
+       "\xE2\x80\x9C"
+       "abc"
+       "\xE2\x80\x9D"},  // typographic quotes
+      {"\"Gr\xC3\xBC\xC3\x9F"
+       "e\"",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e"},
   };
   for (const TTextCase& c : cases) EXPECT_EQ(StripQuotes(c.Input), c.Expected) << "input: " << c.Input;
 }
@@ -35,11 +43,14 @@ TEST(StringsTest, TrimAndUnquoteDropsControlCharsAndBlanksThenQuotes) {
   const std::vector<TTextCase> cases = {
       {"  \"x y\"\t", "x y"},
       {"\r\n\t ", ""},
-      {"\x01" "abc" "\x1F", "abc"},
-      {" ' a ' ", " a "},                            // blanks inside the quotes stay
+      {"\x01"
+       "abc"
+       "\x1F",
+       "abc"},
+      {" ' a ' ", " a "},  // blanks inside the quotes stay
       {" \"a\" \"b\" ", "a\" \"b"},
-      {" \xC3\xA9 ", "\xC3\xA9"},                    // bytes of non-ASCII characters are not blanks
-      {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},    // no-break space is above code 32
+      {" \xC3\xA9 ", "\xC3\xA9"},                  // bytes of non-ASCII characters are not blanks
+      {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // no-break space is above code 32
   };
   for (const TTextCase& c : cases) EXPECT_EQ(TrimAndUnquote(c.Input), c.Expected) << "input: " << c.Input;
   EXPECT_EQ(Trim("  \"q\"  "), "\"q\"");
@@ -61,7 +72,7 @@ TEST(StringsTest, StrStartsWith) {
       {"ABCdef", "abc", false, true},
       {"E:\\Dev\\Tools\\q.exe", "e:\\dev\\", false, true},
       {"E:\\Development\\q.exe", "e:\\dev\\", false, false},
-      {"\xC3\x84pfel", "\xC3\xA4p", false, true},   // Äpfel / äp
+      {"\xC3\x84pfel", "\xC3\xA4p", false, true},  // Äpfel / äp
       {"\xC3\x84pfel", "\xC3\xA4p", true, false},
       {"\xC3\xA4", "\xC3\xA4x", false, false},
   };
@@ -84,10 +95,12 @@ TEST(StringsTest, DeleteLastCharsCountsCharactersAndIgnoresBadCounts) {
       {"abcdef", 0, "abcdef"},
       {"abcdef", -1, "abcdef"},
       {"", 1, ""},
-      {"Gr\xC3\xBC\xC3\x9F" "e", 2, "Gr\xC3\xBC"},   // Grüße -> Grü
-      {"\xC3\xA4\xC3\xB6", 3, "\xC3\xA4\xC3\xB6"},    // two characters, four bytes
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       2, "Gr\xC3\xBC"},                            // Grüße -> Grü
+      {"\xC3\xA4\xC3\xB6", 3, "\xC3\xA4\xC3\xB6"},  // two characters, four bytes
       {"\xC3\xA4\xC3\xB6", 2, ""},
-      {"a\xF0\x9F\x98\x80", 1, "a"},                  // a four-byte character
+      {"a\xF0\x9F\x98\x80", 1, "a"},  // a four-byte character
   };
   for (const TCase& c : cases) {
     std::string s = c.S;

@@ -204,8 +204,8 @@ class SystemRegistryTest : public ::testing::Test {
   void SetUp() override {
     FKeyPath = "Software\\QuorvelTests\\Registry" +
                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, platform::win32::Widen(FKeyPath).c_str(), 0, nullptr, 0,
-                              KEY_WRITE, nullptr, &FKey, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, platform::win32::Widen(FKeyPath).c_str(), 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &FKey, nullptr),
               ERROR_SUCCESS);
   }
   void TearDown() override {
@@ -230,14 +230,18 @@ class SystemRegistryTest : public ::testing::Test {
 };
 
 TEST_F(SystemRegistryTest, ReadsStringValuesOnly) {
-  SetText(L"Text", REG_SZ, "C:\\Gr\xC3\xBC\xC3\x9F" "e\\Dict");
+  SetText(L"Text", REG_SZ,
+          "C:\\Gr\xC3\xBC\xC3\x9F"
+          "e\\Dict");
   SetText(L"Expand", REG_EXPAND_SZ, "%SystemRoot%\\dict");
   SetText(L"", REG_SZ, "default");
   const DWORD number = 42;
   SetRaw(L"Number", REG_DWORD, &number, sizeof(number));
   SetRaw(L"Empty", REG_SZ, nullptr, 0);
 
-  EXPECT_EQ(Read("Text"), "C:\\Gr\xC3\xBC\xC3\x9F" "e\\Dict");
+  EXPECT_EQ(Read("Text"),
+            "C:\\Gr\xC3\xBC\xC3\x9F"
+            "e\\Dict");
   EXPECT_EQ(Read("Expand"), "%SystemRoot%\\dict");  // not expanded
   EXPECT_EQ(Read(""), "default");
   EXPECT_EQ(Read("Number"), "");
@@ -352,10 +356,10 @@ TEST(XdgFoldersTest, UserDirsFileFollowsItsFormat) {
       {"XDG_DOCUMENTS_DIR=\"$HOME\"", "/home/u"},
       {"XDG_DOCUMENTS_DIR=\"/abs/docs\"", "/abs/docs"},
       {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"", "/home/u/My \"Docs\""},
-      {"XDG_DOCUMENTS_DIR=\"Docs\"", ""},           // relative: not part of the format
-      {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"", ""},    // only $HOME itself expands
+      {"XDG_DOCUMENTS_DIR=\"Docs\"", ""},         // relative: not part of the format
+      {"XDG_DOCUMENTS_DIR=\"$HOMEWORK/x\"", ""},  // only $HOME itself expands
       {"XDG_DOCUMENTS_DIR=\"$USER/x\"", ""},
-      {"XDG_DOCUMENTS_DIR=$HOME/Docs", ""},         // unquoted
+      {"XDG_DOCUMENTS_DIR=$HOME/Docs", ""},  // unquoted
       {"#XDG_DOCUMENTS_DIR=\"$HOME/Docs\"", ""},
       {"XDG_DOCUMENTS_DIRS=\"$HOME/Docs\"", ""},
       {"XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"", ""},
@@ -397,9 +401,8 @@ class TEnvOverride {
 class SystemPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FRoot = fs::temp_directory_path() /
-            ("qv-system-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    FRoot = fs::temp_directory_path() / ("qv-system-" + std::to_string(getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(FRoot);
     fs::create_directories(FRoot);
   }

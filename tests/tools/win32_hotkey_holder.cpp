@@ -34,8 +34,7 @@ bool ParseNumber(const std::string& text, unsigned long& value) {
 bool ParseHotkey(const std::string& text, THeld& hotkey) {
   const std::size_t colon = text.find(':');
   return colon != std::string::npos && ParseNumber(text.substr(0, colon), hotkey.Modifiers) &&
-         ParseNumber(text.substr(colon + 1), hotkey.KeyCode) && hotkey.Modifiers <= 0xFFFF &&
-         hotkey.KeyCode <= 0xFF;
+         ParseNumber(text.substr(colon + 1), hotkey.KeyCode) && hotkey.Modifiers <= 0xFFFF && hotkey.KeyCode <= 0xFF;
 }
 
 // Reading standard input only makes sense for a pipe: a console would wait for

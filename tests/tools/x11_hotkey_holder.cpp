@@ -140,8 +140,8 @@ std::vector<TGrab> GrabsOf(const std::string& arg, const TModifierBits& bits, xc
     }
     const std::optional<std::uint16_t> bit = ModifierMask(word, bits);
     if (!bit) Fail("unknown modifier \"" + word + "\" in \"" + arg + "\"");
-    const bool movable = word == "alt" || word == "win" || word == "super" || word == "num" ||
-                         word == "numlock" || word == "scroll";
+    const bool movable =
+        word == "alt" || word == "win" || word == "super" || word == "num" || word == "numlock" || word == "scroll";
     if (movable && *bit == 0) {
       if (skipMissing) return {};
       Fail("this keyboard has no " + word + " modifier");
@@ -170,7 +170,7 @@ std::vector<TGrab> GrabsOf(const std::string& arg, const TModifierBits& bits, xc
 
 // Standard input counts only when someone can close it: a pipe or a terminal.
 bool WatchStandardInput() {
-  struct stat info{};
+  struct stat info {};
   return fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || isatty(STDIN_FILENO));
 }
 
@@ -205,8 +205,8 @@ int main(int argc, char** argv) {
   std::vector<xcb_void_cookie_t> cookies;
   cookies.reserve(grabs.size());
   for (const TGrab& grab : grabs) {
-    cookies.push_back(xcb_grab_key_checked(connection, 1, root, grab.Mask, grab.KeyCode, XCB_GRAB_MODE_ASYNC,
-                                           XCB_GRAB_MODE_ASYNC));
+    cookies.push_back(
+        xcb_grab_key_checked(connection, 1, root, grab.Mask, grab.KeyCode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
   }
   for (std::size_t i = 0; i < grabs.size(); ++i) {
     if (xcb_generic_error_t* error = xcb_request_check(connection, cookies[i])) {

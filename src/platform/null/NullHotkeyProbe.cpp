@@ -13,9 +13,7 @@ class TNullHotkeyProbe final : public IHotkeyProbe {
  public:
   explicit TNullHotkeyProbe(std::vector<THotkey> held) : FHeld(std::move(held)) {}
 
-  bool IsHeld(const THotkey& hotkey) override {
-    return std::find(FHeld.begin(), FHeld.end(), hotkey) != FHeld.end();
-  }
+  bool IsHeld(const THotkey& hotkey) override { return std::find(FHeld.begin(), FHeld.end(), hotkey) != FHeld.end(); }
 
  private:
   std::vector<THotkey> FHeld;

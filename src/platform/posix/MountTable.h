@@ -96,9 +96,9 @@ inline const TMountEntry* FindMountFor(const std::vector<TMountEntry>& Mounts, s
 inline TDriveType ClassifyMount(const TMountEntry& Entry,
                                 const std::function<bool(const std::string&)>& IsRemovableDevice) {
   static constexpr std::string_view NetworkTypes[] = {
-      "nfs",        "nfs4",   "cifs",       "smb3",       "smbfs",          "ncpfs",        "ncp",
-      "afs",        "9p",     "coda",       "ceph",       "glusterfs",      "lustre",       "davfs",
-      "fuse.sshfs", "sshfs",  "fuse.davfs", "fuse.rclone", "fuse.glusterfs", "fuse.s3fs",   "fuse.cephfs"};
+      "nfs",        "nfs4",  "cifs",       "smb3",        "smbfs",          "ncpfs",     "ncp",
+      "afs",        "9p",    "coda",       "ceph",        "glusterfs",      "lustre",    "davfs",
+      "fuse.sshfs", "sshfs", "fuse.davfs", "fuse.rclone", "fuse.glusterfs", "fuse.s3fs", "fuse.cephfs"};
   const std::string_view Type = Entry.FsType;
   const std::string_view Source = Entry.Source;
   if (std::find(std::begin(NetworkTypes), std::end(NetworkTypes), Type) != std::end(NetworkTypes)) return dtRemote;

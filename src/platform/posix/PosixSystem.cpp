@@ -78,7 +78,8 @@ std::string ParseUserDirLine(std::string_view line, std::string_view key, const 
     value += line[pos];
   }
   constexpr std::string_view homeVar = "$HOME";
-  if (value.compare(0, homeVar.size(), homeVar) == 0 && (value.size() == homeVar.size() || value[homeVar.size()] == '/')) {
+  if (value.compare(0, homeVar.size(), homeVar) == 0 &&
+      (value.size() == homeVar.size() || value[homeVar.size()] == '/')) {
     if (home.empty()) return std::string();
     return home + value.substr(homeVar.size());
   }

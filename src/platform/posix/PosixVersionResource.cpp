@@ -86,8 +86,8 @@ class TPosixVersionResources : public IVersionResources {
     if (path.empty() || stat(path.c_str(), &Status) != 0) return false;
     struct tm Local;
     if (!localtime_r(&Status.st_mtime, &Local)) return false;
-    time = TLocalTime{Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday, Local.tm_hour, Local.tm_min,
-                      Local.tm_sec > 59 ? 59 : Local.tm_sec};
+    time = TLocalTime{Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday,
+                      Local.tm_hour,        Local.tm_min,     Local.tm_sec > 59 ? 59 : Local.tm_sec};
     return true;
   }
 };

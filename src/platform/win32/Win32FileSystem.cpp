@@ -80,7 +80,8 @@ class TWin32FileSystem final : public IFileSystem {
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!File.Valid()) return GetLastError();
     LARGE_INTEGER Size;
-    if (GetFileSizeEx(File.Get(), &Size) && Size.QuadPart > 0) contents.reserve(static_cast<std::size_t>(Size.QuadPart));
+    if (GetFileSizeEx(File.Get(), &Size) && Size.QuadPart > 0)
+      contents.reserve(static_cast<std::size_t>(Size.QuadPart));
     char Buffer[65536];
     for (;;) {
       DWORD Count = 0;

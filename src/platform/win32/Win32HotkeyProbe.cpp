@@ -38,8 +38,8 @@ TWin32HotkeyProbe::TWin32HotkeyProbe() {
   // Top-level, ownerless and never shown: it serves a console program as well
   // as the GUI, and lives exactly as long as the probe.
   SetLastError(0);
-  FWindow = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                            instance, nullptr);
+  FWindow = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance,
+                            nullptr);
   if (!FWindow) ThrowUnavailable("creating the probe window");
   // A failed atom leaves the id 0, which serves as well.
   FHotKeyTestAtom = GlobalAddAtomW(kHotKeyTestAtomName);

@@ -57,8 +57,7 @@ std::string QueryStringValue(HKEY key, const std::wstring& valueName) {
     if (type != REG_SZ && type != REG_EXPAND_SZ) return std::string();
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
     DWORD capacity = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
-    rc = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                          &capacity);
+    rc = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &capacity);
     if (rc == ERROR_MORE_DATA) {
       size = capacity;
       rc = ERROR_SUCCESS;

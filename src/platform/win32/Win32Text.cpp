@@ -11,8 +11,8 @@ using win32::Widen;
 int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
   const std::wstring WideA = Widen(a);
   const std::wstring WideB = Widen(b);
-  const int Result = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, WideA.data(),
-                                    static_cast<int>(WideA.size()), WideB.data(), static_cast<int>(WideB.size()));
+  const int Result = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, WideA.data(), static_cast<int>(WideA.size()),
+                                    WideB.data(), static_cast<int>(WideB.size()));
   if (Result == 0) return WideA.compare(WideB);  // only for invalid arguments; keep an order anyway
   return Result - CSTR_EQUAL;
 }

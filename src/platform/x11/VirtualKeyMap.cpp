@@ -72,8 +72,8 @@ constexpr TKeysymEntry FixedKeysyms[] = {
 
 // Where each punctuation key sits on a US keyboard.
 constexpr TPositionEntry Positions[] = {
-    {0xBA, KEY_SEMICOLON}, {0xBB, KEY_EQUAL},     {0xBC, KEY_COMMA},      {0xBD, KEY_MINUS},
-    {0xBE, KEY_DOT},       {0xBF, KEY_SLASH},     {0xC0, KEY_GRAVE},      {0xDB, KEY_LEFTBRACE},
+    {0xBA, KEY_SEMICOLON}, {0xBB, KEY_EQUAL},      {0xBC, KEY_COMMA},      {0xBD, KEY_MINUS},
+    {0xBE, KEY_DOT},       {0xBF, KEY_SLASH},      {0xC0, KEY_GRAVE},      {0xDB, KEY_LEFTBRACE},
     {0xDC, KEY_BACKSLASH}, {0xDD, KEY_RIGHTBRACE}, {0xDE, KEY_APOSTROPHE}, {0xE2, KEY_102ND},
 };
 

@@ -75,10 +75,14 @@ TModifierMasks ReadModifierMasks(xcb_connection_t* connection, xcb_key_symbols_t
       if (keyCode == 0) continue;
       for (int column = 0; column < MaxColumns; ++column) {
         switch (xcb_key_symbols_get_keysym(symbols, keyCode, column)) {
-          case XKB_KEY_Alt_L: case XKB_KEY_Alt_R: alt = mask; break;
-          case XKB_KEY_Meta_L: case XKB_KEY_Meta_R: meta = mask; break;
-          case XKB_KEY_Super_L: case XKB_KEY_Super_R: super = mask; break;
-          case XKB_KEY_Hyper_L: case XKB_KEY_Hyper_R: hyper = mask; break;
+          case XKB_KEY_Alt_L:
+          case XKB_KEY_Alt_R: alt = mask; break;
+          case XKB_KEY_Meta_L:
+          case XKB_KEY_Meta_R: meta = mask; break;
+          case XKB_KEY_Super_L:
+          case XKB_KEY_Super_R: super = mask; break;
+          case XKB_KEY_Hyper_L:
+          case XKB_KEY_Hyper_R: hyper = mask; break;
           case XKB_KEY_Num_Lock: masks.NumLock = mask; break;
           case XKB_KEY_Scroll_Lock: masks.ScrollLock = mask; break;
           default: break;

@@ -26,22 +26,53 @@ struct TKeysymName {
 // Readable names of the keys that produce no character, worded as Windows
 // names them. A keypad key is named after the key, whatever NumLock says.
 constexpr TKeysymName KeysymNames[] = {
-    {XKB_KEY_Print, "Print Screen"},   {XKB_KEY_Scroll_Lock, "Scroll Lock"}, {XKB_KEY_Caps_Lock, "Caps Lock"},
-    {XKB_KEY_Num_Lock, "Num Lock"},    {XKB_KEY_Pause, "Pause"},             {XKB_KEY_KP_Multiply, "Num *"},
-    {XKB_KEY_KP_Add, "Num +"},         {XKB_KEY_KP_Subtract, "Num -"},       {XKB_KEY_KP_Decimal, "Num Del"},
-    {XKB_KEY_KP_Delete, "Num Del"},    {XKB_KEY_KP_Divide, "Num /"},         {XKB_KEY_KP_0, "Num 0"},
-    {XKB_KEY_KP_Insert, "Num 0"},      {XKB_KEY_KP_1, "Num 1"},              {XKB_KEY_KP_End, "Num 1"},
-    {XKB_KEY_KP_2, "Num 2"},           {XKB_KEY_KP_Down, "Num 2"},           {XKB_KEY_KP_3, "Num 3"},
-    {XKB_KEY_KP_Next, "Num 3"},        {XKB_KEY_KP_4, "Num 4"},              {XKB_KEY_KP_Left, "Num 4"},
-    {XKB_KEY_KP_5, "Num 5"},           {XKB_KEY_KP_Begin, "Num 5"},          {XKB_KEY_KP_6, "Num 6"},
-    {XKB_KEY_KP_Right, "Num 6"},       {XKB_KEY_KP_7, "Num 7"},              {XKB_KEY_KP_Home, "Num 7"},
-    {XKB_KEY_KP_8, "Num 8"},           {XKB_KEY_KP_Up, "Num 8"},             {XKB_KEY_KP_9, "Num 9"},
-    {XKB_KEY_KP_Prior, "Num 9"},       {XKB_KEY_space, "Space"},             {XKB_KEY_Return, "Enter"},
-    {XKB_KEY_Escape, "Esc"},           {XKB_KEY_BackSpace, "Backspace"},     {XKB_KEY_Tab, "Tab"},
-    {XKB_KEY_Insert, "Insert"},        {XKB_KEY_Delete, "Delete"},           {XKB_KEY_Home, "Home"},
-    {XKB_KEY_End, "End"},              {XKB_KEY_Prior, "Page Up"},           {XKB_KEY_Next, "Page Down"},
-    {XKB_KEY_Left, "Left"},            {XKB_KEY_Right, "Right"},             {XKB_KEY_Up, "Up"},
-    {XKB_KEY_Down, "Down"},            {XKB_KEY_Menu, "Application"},
+    {XKB_KEY_Print, "Print Screen"},
+    {XKB_KEY_Scroll_Lock, "Scroll Lock"},
+    {XKB_KEY_Caps_Lock, "Caps Lock"},
+    {XKB_KEY_Num_Lock, "Num Lock"},
+    {XKB_KEY_Pause, "Pause"},
+    {XKB_KEY_KP_Multiply, "Num *"},
+    {XKB_KEY_KP_Add, "Num +"},
+    {XKB_KEY_KP_Subtract, "Num -"},
+    {XKB_KEY_KP_Decimal, "Num Del"},
+    {XKB_KEY_KP_Delete, "Num Del"},
+    {XKB_KEY_KP_Divide, "Num /"},
+    {XKB_KEY_KP_0, "Num 0"},
+    {XKB_KEY_KP_Insert, "Num 0"},
+    {XKB_KEY_KP_1, "Num 1"},
+    {XKB_KEY_KP_End, "Num 1"},
+    {XKB_KEY_KP_2, "Num 2"},
+    {XKB_KEY_KP_Down, "Num 2"},
+    {XKB_KEY_KP_3, "Num 3"},
+    {XKB_KEY_KP_Next, "Num 3"},
+    {XKB_KEY_KP_4, "Num 4"},
+    {XKB_KEY_KP_Left, "Num 4"},
+    {XKB_KEY_KP_5, "Num 5"},
+    {XKB_KEY_KP_Begin, "Num 5"},
+    {XKB_KEY_KP_6, "Num 6"},
+    {XKB_KEY_KP_Right, "Num 6"},
+    {XKB_KEY_KP_7, "Num 7"},
+    {XKB_KEY_KP_Home, "Num 7"},
+    {XKB_KEY_KP_8, "Num 8"},
+    {XKB_KEY_KP_Up, "Num 8"},
+    {XKB_KEY_KP_9, "Num 9"},
+    {XKB_KEY_KP_Prior, "Num 9"},
+    {XKB_KEY_space, "Space"},
+    {XKB_KEY_Return, "Enter"},
+    {XKB_KEY_Escape, "Esc"},
+    {XKB_KEY_BackSpace, "Backspace"},
+    {XKB_KEY_Tab, "Tab"},
+    {XKB_KEY_Insert, "Insert"},
+    {XKB_KEY_Delete, "Delete"},
+    {XKB_KEY_Home, "Home"},
+    {XKB_KEY_End, "End"},
+    {XKB_KEY_Prior, "Page Up"},
+    {XKB_KEY_Next, "Page Down"},
+    {XKB_KEY_Left, "Left"},
+    {XKB_KEY_Right, "Right"},
+    {XKB_KEY_Up, "Up"},
+    {XKB_KEY_Down, "Down"},
+    {XKB_KEY_Menu, "Application"},
 };
 
 struct TUnref {
@@ -70,8 +101,7 @@ TKeyboard KeyboardOfDisplay(xkb_context* context) {
   const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection.get());
   if (device < 0) return {};
   TKeyboard keyboard;
-  keyboard.Keymap.reset(
-      xkb_x11_keymap_new_from_device(context, connection.get(), device, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  keyboard.Keymap.reset(xkb_x11_keymap_new_from_device(context, connection.get(), device, XKB_KEYMAP_COMPILE_NO_FLAGS));
   if (keyboard.Keymap) {
     keyboard.State.reset(xkb_x11_state_new_from_device(keyboard.Keymap.get(), connection.get(), device));
   }
