@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/TempFolder.h"
+#include "common/Unprivileged.h"
 #include "model/QVdecl.h"
 #include "persist/QVdeclTypes.h"
 #include "persist/gfPropText.h"
@@ -20,9 +21,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -341,22 +340,7 @@ TEST_F(IniEngineTest, Win32AFileThatCannotBeReplacedIsKept) {
 
 #else
 
-// Root ignores folder permissions, so the store runs in a child process that
-// has become an unprivileged user; its exit status is the outcome.
-int RunUnprivileged(const std::function<int()>& Body) {
-  if (geteuid() != 0) return Body();
-  const pid_t Child = fork();
-  if (Child < 0) return 100;
-  if (Child == 0) {
-    constexpr uid_t Nobody = 65534;
-    const bool Dropped =
-        setgroups(0, nullptr) == 0 && setresgid(Nobody, Nobody, Nobody) == 0 && setresuid(Nobody, Nobody, Nobody) == 0;
-    _exit(Dropped ? Body() : 101);
-  }
-  int Status = 0;
-  if (waitpid(Child, &Status, 0) != Child) return 102;
-  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 103;
-}
+using testing::RunUnprivileged;
 
 int StoreOutcome(const std::string& Path) {
   try {

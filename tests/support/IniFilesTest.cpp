@@ -11,15 +11,14 @@
 
 #include "platform/TargetOS.h"
 #include "common/TempFolder.h"
+#include "common/Unprivileged.h"
 #include "platform/Text.h"
 #include "support/SysUtils.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -395,22 +394,7 @@ TEST_F(IniFilesTest, Win32WriteToAFileHeldOpenRaisesAndKeepsIt) {
 
 #else
 
-// Root ignores folder permissions, so then the write runs in a child process
-// that has become an unprivileged user; its exit status is the outcome.
-int RunUnprivileged(const std::function<int()>& Body) {
-  if (geteuid() != 0) return Body();
-  const pid_t Child = fork();
-  if (Child < 0) return 100;
-  if (Child == 0) {
-    constexpr uid_t Nobody = 65534;
-    const bool Dropped =
-        setgroups(0, nullptr) == 0 && setresgid(Nobody, Nobody, Nobody) == 0 && setresuid(Nobody, Nobody, Nobody) == 0;
-    _exit(Dropped ? Body() : 101);
-  }
-  int Status = 0;
-  if (waitpid(Child, &Status, 0) != Child) return 102;
-  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 103;
-}
+using testing::RunUnprivileged;
 
 class PosixIniFilesTest : public IniFilesTest {
  protected:
