@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/TempFolder.h"
 #include "platform/TargetOS.h"
 #include "support/FakePlatform.h"
 #include "support/SysUtils.h"
@@ -201,18 +201,6 @@ TEST(PathsTest, EnsureFolderWithAnEmptyPath) {
 // Real folders in a private temporary tree.
 class PathsFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FRoot = fs::temp_directory_path() /
-            ("qv-paths-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FRoot);
-    fs::create_directories(FRoot);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(FRoot, ignored);
-  }
-
   // The path as the library takes it, optionally with the trailing delimiter
   // that normalised folder paths carry.
   std::string PathOf(const fs::path& p, bool trailing = false) const {
@@ -221,7 +209,8 @@ class PathsFolderTest : public ::testing::Test {
     return s;
   }
 
-  fs::path FRoot;
+  testing::TTempFolder FTemp;
+  const fs::path FRoot = FTemp.Path();
 };
 
 TEST_F(PathsFolderTest, FolderExists) {

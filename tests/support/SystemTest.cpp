@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/TempFolder.h"
 #include "platform/TargetOS.h"
 #include "support/FakePlatform.h"
 #include "support/gfPaths.h"
@@ -400,18 +401,8 @@ class TEnvOverride {
 
 class SystemPosixTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FRoot = fs::temp_directory_path() / ("qv-system-" + std::to_string(getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FRoot);
-    fs::create_directories(FRoot);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(FRoot, ignored);
-  }
-
-  fs::path FRoot;
+  testing::TTempFolder FTemp;
+  const fs::path FRoot = FTemp.Path();
 };
 
 TEST_F(SystemPosixTest, FoldersComeFromTheEnvironment) {
