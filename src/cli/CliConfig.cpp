@@ -6,7 +6,6 @@
 #include "config/clsSysFolders.h"
 #include "platform/System.h"
 #include "platform/TargetOS.h"
-#include "platform/Text.h"
 #include "support/gfPaths.h"
 
 namespace qv::cli {
@@ -14,10 +13,9 @@ namespace qv::cli {
 std::string GuiExecutableName() { return TargetIsWindows ? "Quorvel.exe" : "quorvel"; }
 
 bool IsConfigSwitch(const std::string& arg) {
-  if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return false;
-  const std::string name = platform::LowerCase(arg.substr(1, arg.find(':') - 1));
+  const TCmdLineParameter parameter = ParseCmdLineParameter(arg);
   const std::vector<std::string>& names = TAppConfig::SwitchNames();
-  return std::find(names.begin(), names.end(), name) != names.end();
+  return parameter.HasArg() && std::find(names.begin(), names.end(), parameter.ParamArg()) != names.end();
 }
 
 std::unique_ptr<TCliConfig> TCliConfig::Open(const std::vector<std::string>& args) {

@@ -16,6 +16,23 @@ const TCmdLineParameter& TCmdLineParameterList::Items(int index) const {
   return *FItems[static_cast<std::size_t>(index)];
 }
 
+TCmdLineParameter ParseCmdLineParameter(const std::string& argument) {
+  std::string name;
+  std::string value;
+  if (!argument.empty() && (argument[0] == '-' || argument[0] == '/')) {
+    const std::size_t colon = argument.find(':', 1);
+    if (colon == std::string::npos) {
+      name = argument.substr(1);
+    } else {
+      name = argument.substr(1, colon - 1);
+      value = argument.substr(colon + 1);
+    }
+  } else {
+    value = argument;
+  }
+  return TCmdLineParameter(platform::LowerCase(name), value);
+}
+
 void TCmdLineReader::ReadCommandLine() {
   if (FDoneReading) return;
   const platform::TProcessCommandLine line = platform::ProcessCommandLine();
@@ -25,21 +42,9 @@ void TCmdLineReader::ReadCommandLine() {
 void TCmdLineReader::ReadCommandLine(const std::vector<std::string>& arguments) {
   if (FDoneReading) return;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    std::string name;
-    std::string value;
-    if (!argument.empty() && (argument[0] == '-' || argument[0] == '/')) {
-      const std::size_t colon = argument.find(':', 1);
-      if (colon == std::string::npos) {
-        name = argument.substr(1);
-      } else {
-        name = argument.substr(1, colon - 1);
-        value = argument.substr(colon + 1);
-      }
-    } else {
-      value = argument;
-    }
-    name = platform::LowerCase(name);
+    const TCmdLineParameter parameter = ParseCmdLineParameter(arguments[i]);
+    const std::string& name = parameter.ParamArg();
+    const std::string& value = parameter.ParamValue();
     bool accept = true;
     if (FOnCmdLineParam) FOnCmdLineParam(*this, static_cast<int>(i), name, value, accept);
     if (accept) FList.AddParameter(name, value);

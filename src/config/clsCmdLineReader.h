@@ -81,6 +81,11 @@ class TCmdLineReader {
   TCmdLineParamEvent FOnCmdLineParam;
 };
 
+// One argument as the reader keeps it: a switch ("-" or "/", a name up to the
+// first ":", lower-cased, and the value after it) or a plain argument (empty
+// name, the whole text as value).
+TCmdLineParameter ParseCmdLineParameter(const std::string& argument);
+
 // Splits a command line held as one text (as Windows keeps it) into its
 // arguments, the program first. Characters of code 32 and below separate;
 // double quotes group and are dropped, with no escape character; a pair of
