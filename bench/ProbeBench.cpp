@@ -14,6 +14,7 @@
 
 #include "model/QVdecl.h"
 #include "model/clsGroupListing.h"
+#include "model/clsKey.h"
 #include "platform/HotkeyProbe.h"
 
 namespace {
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   for (TKeyGroup group : AllKeyGroups) {
     for (TModChord chord : AllModChords) {
       for (int code : GroupListing().KeyList(group)) {
-        hotkeys.push_back({ModKeysToHotKeyModifiers(ModChordToModKeys(chord)), static_cast<std::uint32_t>(code)});
+        hotkeys.push_back(HotkeyOf(chord, code));
       }
     }
   }

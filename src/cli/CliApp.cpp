@@ -44,8 +44,7 @@ class TProbeSession {
         const std::string item = heldText.substr(start, end - start);
         if (item.find_first_not_of(" \t") != std::string::npos) {
           const TCombination combination = ParseCombination(item);
-          held.push_back({ModKeysToHotKeyModifiers(ModChordToModKeys(combination.Chord)),
-                          static_cast<std::uint32_t>(combination.KeyCode)});
+          held.push_back(HotkeyOf(combination.Chord, combination.KeyCode));
         }
         start = end + 1;
       }

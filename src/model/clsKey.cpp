@@ -7,11 +7,13 @@
 
 namespace qv {
 
+platform::THotkey HotkeyOf(TModChord chord, int keyCode) {
+  return {ModKeysToHotKeyModifiers(ModChordToModKeys(chord)), static_cast<std::uint32_t>(keyCode)};
+}
+
 namespace {
 
-platform::THotkey HotkeyOf(const TKey& key) {
-  return {ModKeysToHotKeyModifiers(key.ModKeys()), static_cast<std::uint32_t>(key.KeyCode())};
-}
+platform::THotkey HotkeyOf(const TKey& key) { return HotkeyOf(key.ModChord(), key.KeyCode()); }
 
 }  // namespace
 

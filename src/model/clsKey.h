@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "model/QVdecl.h"
+#include "platform/HotkeyProbe.h"
 
 namespace qv {
+
+// The combination of a chord and a key as the probe asks about it.
+platform::THotkey HotkeyOf(TModChord chord, int keyCode);
 
 class TKey {
  public:
