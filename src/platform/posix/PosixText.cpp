@@ -1,4 +1,5 @@
 #include <locale.h>
+#include <string.h>
 #include <wctype.h>
 
 #include "platform/Text.h"
@@ -64,5 +65,13 @@ std::string LowerCase(std::string_view text) {
 
 // The system code page of a POSIX desktop is UTF-8.
 std::string AnsiToUtf8(std::string_view bytes) { return ReplaceInvalidUtf8(bytes); }
+
+std::string Utf8ToAnsi(std::string_view text) { return std::string(text); }
+
+std::string SystemErrorMessage(std::uint32_t code) {
+  // The thread-safe, locale-independent form of strerror.
+  const char* text = strerrordesc_np(static_cast<int>(code));
+  return text ? std::string(text) + "." : "System error " + std::to_string(code) + ".";
+}
 
 }  // namespace qv::platform

@@ -1,0 +1,524 @@
+#include "ui/frmQVmain.h"
+
+#include <algorithm>
+#include <climits>
+#include <numeric>
+
+#include "config/gfFileVersionInfo.h"
+#include "model/clsGroupListing.h"
+#include "persist/clsConfig.h"
+#include "platform/FileSystem.h"
+#include "platform/Text.h"
+#include "support/IniFiles.h"
+#include "support/SysUtils.h"
+#include "support/gfPaths.h"
+#include "support/gfStrings.h"
+#include "support/gfSystem.h"
+#include "ui/dmMaster.h"
+
+namespace qv::ui {
+
+namespace {
+
+constexpr const char* FormStateSection = "FormState";
+constexpr const char* DefaultSaveName = "quorvel.txt";
+
+constexpr std::array<TActionId, ShowActiveFilterCount> ShowCommands = {aHotkeyListShowAll, aHotkeyListShowOnlyActive,
+                                                                       aHotkeyListShowOnlyInactive};
+
+// Shows the busy cursor for as long as it lives, however the work ends.
+class TBusyCursor {
+ public:
+  explicit TBusyCursor(IMainView& view) : FView(view) { FView.SetBusy(true); }
+  ~TBusyCursor() { FView.SetBusy(false); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+ private:
+  IMainView& FView;
+};
+
+TResultRow RowOf(TKey& key) {
+  const std::vector<std::string> cells = ResultCells(key);
+  TResultRow row;
+  std::copy(cells.begin(), cells.end(), row.begin());
+  return row;
+}
+
+std::string JoinRow(const TResultRow& row) {
+  return JoinResultCells(std::vector<std::string>(row.begin(), row.end()));
+}
+
+long long Overlap(const TRect& a, const TRect& b) {
+  const long long w = std::min<long long>(a.Left + a.Width, b.Left + b.Width) - std::max(a.Left, b.Left);
+  const long long h = std::min<long long>(a.Top + a.Height, b.Top + b.Height) - std::max(a.Top, b.Top);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+// Distance between two rectangles along the axes (0 when they touch or overlap).
+long long Gap(const TRect& a, const TRect& b) {
+  auto axis = [](long long a0, long long a1, long long b0, long long b1) {
+    return std::max<long long>({0, b0 - a1, a0 - b1});
+  };
+  const long long dx = axis(a.Left, a.Left + a.Width, b.Left, b.Left + b.Width);
+  const long long dy = axis(a.Top, a.Top + a.Height, b.Top, b.Top + b.Height);
+  return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+TFormMain::TFormMain(IMainView& view) : FView(view), FActions(DesignActions()) {}
+
+TFormMain::~TFormMain() = default;
+
+// ---------------------------------------------------------------- start-up
+
+void TFormMain::FormCreate() {
+  FHotkeys.Clear();
+  FView.SetActivePage(TPage::tabMain);
+  FSaveInitialDir = GetSystemFolder(TSystemFolder::Personal);
+  FSaveFileName = NormalizeFolderPath(FSaveInitialDir) + DefaultSaveName;
+  FFormStateFile = AppConfig ? AppConfig->FormStateFilename() : std::string();
+  InitControls();
+  for (int id = 0; id < ActionCount; ++id) FView.ActionChanged(TActionId(id), FActions[id]);
+  ActionListMainUpdate();
+  OptionsToForm();
+  ApplyViewSettings();
+}
+
+void TFormMain::InitControls() {
+  const TFileVersionInfo* version = AppConfig ? &AppConfig->VersionInfo() : nullptr;
+  const std::string product = version ? version->ProductName() : std::string("Mirelday Quorvel");
+  FView.SetCaption(product);
+  FView.SetStatusFields(product, "Version " + (version ? version->FileVersion() : std::string()));
+
+  std::vector<std::string> groupCaptions(KeyGroupCaptions.begin(), KeyGroupCaptions.end());
+  FView.SetKeyGroupItems(groupCaptions);
+  std::vector<std::string> chordCaptions(ModChordCaptions.begin(), ModChordCaptions.end());
+  FView.SetModChordItems(chordCaptions);
+
+  const TGroupListing& listing = GroupListing();
+  std::vector<TGroupRow> groupRows;
+  for (TKeyGroup group : AllKeyGroups) {
+    groupRows.push_back({KeyGroupName(group), std::to_string(listing.CountOf(group)), listing.KeyNamesForGroup(group)});
+  }
+  groupRows.push_back({"TOTAL keys", std::to_string(listing.TotalCount()), ""});
+  FView.SetGroupRows(groupRows);
+  FView.SetHelpText(HelpText());
+}
+
+// ------------------------------------------------------------- properties
+
+TModChords TFormMain::ModChords() const {
+  TModChords chords;
+  for (TModChord chord : AllModChords) {
+    if (FView.ModChordTicked(chord)) chords.Include(chord);
+  }
+  return chords;
+}
+
+void TFormMain::SetModChords(TModChords value) {
+  for (TModChord chord : AllModChords) FView.SetModChordTicked(chord, value.Contains(chord));
+}
+
+TKeyGroups TFormMain::KeyGroups() const {
+  TKeyGroups groups;
+  for (TKeyGroup group : AllKeyGroups) {
+    if (FView.KeyGroupTicked(group)) groups.Include(group);
+  }
+  return groups;
+}
+
+void TFormMain::SetKeyGroups(TKeyGroups value) {
+  for (TKeyGroup group : AllKeyGroups) FView.SetKeyGroupTicked(group, value.Contains(group));
+}
+
+TShowActiveFilter TFormMain::ShowActiveFilter() const {
+  if (FActions[aHotkeyListShowOnlyActive].Checked) return afShowOnlyActive;
+  if (FActions[aHotkeyListShowOnlyInactive].Checked) return afShowOnlyInactive;
+  return afShowAll;
+}
+
+void TFormMain::SetShowActiveFilter(TShowActiveFilter value) { SetActionChecked(ShowCommands[value], true); }
+
+bool TFormMain::ShowGridlines() const { return FActions[aShowGridlines].Checked; }
+
+void TFormMain::SetShowGridlines(bool value) { SetActionChecked(aShowGridlines, value); }
+
+// ---------------------------------------------------------------- actions
+
+void TFormMain::SetActionChecked(TActionId id, bool checked) {
+  TAction& action = FActions[id];
+  if (checked && action.GroupIndex != 0) {
+    // Radio items: marking one takes the mark off the others of its group.
+    for (int other = 0; other < ActionCount; ++other) {
+      if (other != id && FActions[other].GroupIndex == action.GroupIndex && FActions[other].Checked) {
+        FActions[other].Checked = false;
+        FView.ActionChanged(TActionId(other), FActions[other]);
+      }
+    }
+  }
+  if (action.Checked == checked) return;
+  action.Checked = checked;
+  FView.ActionChanged(id, action);
+}
+
+void TFormMain::SetActionEnabled(TActionId id, bool enabled) {
+  if (FActions[id].Enabled == enabled) return;
+  FActions[id].Enabled = enabled;
+  FView.ActionChanged(id, FActions[id]);
+}
+
+void TFormMain::SetActionShortCut(TActionId id, TShortCut shortCut) {
+  if (FActions[id].ShortCut == shortCut) return;
+  FActions[id].ShortCut = shortCut;
+  FView.ActionChanged(id, FActions[id]);
+}
+
+std::optional<TActionId> TFormMain::ActionForShortCut(TShortCut shortCut) const {
+  if (shortCut.IsEmpty()) return std::nullopt;
+  for (int id = 0; id < ActionCount; ++id) {
+    if (!FActions[id].Hidden && FActions[id].ShortCut == shortCut) return TActionId(id);
+  }
+  return std::nullopt;
+}
+
+void TFormMain::Execute(TActionId id) {
+  if (!FActions[id].Enabled) return;
+  try {
+    if (FActions[id].AutoCheck) {
+      // Radio items mark themselves; the others toggle.
+      SetActionChecked(id, FActions[id].GroupIndex != 0 ? true : !FActions[id].Checked);
+    }
+    Dispatch(id);
+  } catch (const std::exception& e) {
+    FView.ShowError(e.what());
+  }
+}
+
+void TFormMain::Dispatch(TActionId id) {
+  switch (id) {
+    case aTestHotkeys: RunHotkeyTest(); break;
+    case aExit: FView.Close(); break;
+    case aModKeysSelectAll: SelectAllModChords(); break;
+    case aModKeysSelectNone: ClearModChords(); break;
+    case aNormalKeysSelectAll: SelectAllKeyGroups(); break;
+    case aNormalKeysSelectNone: ClearKeyGroups(); break;
+    case aNodKeysSelectChords1: SelectChordsBySize(1); break;
+    case aNodKeysSelectChords2: SelectChordsBySize(2); break;
+    case aNodKeysSelectChords3: SelectChordsBySize(3); break;
+    case aFilter:
+    case aFilterClear: break;
+    case aHotkeyListCopy: CopyResultsToClipboard(); break;
+    case aHotkeyListSave: SaveResultsToFile(); break;
+    case aHotkeyListSelectAll: {
+      std::vector<int> all(FRows.size());
+      std::iota(all.begin(), all.end(), 0);
+      FView.SetSelectedResultRows(all);
+      break;
+    }
+    case aShowGridlines: ApplyViewSettings(); break;
+    case aHotkeyListShowAll:
+    case aHotkeyListShowOnlyActive:
+    case aHotkeyListShowOnlyInactive: ShowCommandExecute(id); break;
+    case aAbout:
+      GetMasterDataModule();
+      FView.ShowAbout();
+      break;
+  }
+}
+
+void TFormMain::ActionListMainUpdate() {
+  const bool hasRows = !FRows.empty();
+  for (TActionId id : {aHotkeyListSelectAll, aHotkeyListCopy, aHotkeyListSave}) SetActionEnabled(id, hasRows);
+}
+
+// ----------------------------------------------------------- view settings
+
+void TFormMain::ApplyViewSettings() {
+  FView.SetGridlines(ShowGridlines());
+  // F5 sits on the command after the current one: all, only active, only inactive, all...
+  const TShowActiveFilter filter = ShowActiveFilter();
+  const TActionId next = ShowCommands[(filter + 1) % ShowActiveFilterCount];
+  for (TActionId id : ShowCommands) SetActionShortCut(id, id == next ? TShortCut{0, VK_F5_CODE} : TShortCut{});
+  FView.SetTotalBold(TTotalField::stResultActive, filter == afShowOnlyActive);
+  FView.SetTotalBold(TTotalField::stResultInactive, filter == afShowOnlyInactive);
+}
+
+void TFormMain::ShowCommandExecute(TActionId) {
+  ApplyViewSettings();
+  FillResultsList();
+}
+
+// ---------------------------------------------------------------- test run
+
+void TFormMain::RunHotkeyTest() {
+  TBusyCursor busy(FView);
+  ClearResults();
+  FHotkeys.Clear();
+  FHotkeys.AddCombinations(ModChords(), KeyGroups());
+  FHotkeys.DetectActiveKeys();
+  FillResultsList();
+}
+
+void TFormMain::FillResultsList() {
+  TBusyCursor busy(FView);
+  ClearResults();
+  const TShowActiveFilter filter = ShowActiveFilter();
+  std::vector<TResultRow> rows;
+  rows.reserve(static_cast<std::size_t>(FHotkeys.Count()));
+  for (int i = 0; i < FHotkeys.Count(); ++i) {
+    TKey& key = FHotkeys.Items(i);
+    if (ShowsKey(filter, key)) rows.push_back(RowOf(key));
+  }
+  FRows = std::move(rows);
+  FView.SetResultRows(FRows);
+  ActionListMainUpdate();
+  ShowResultsPage();
+}
+
+void TFormMain::ShowTotals() {
+  FView.SetTotal(TTotalField::stResultTotal, std::to_string(FHotkeys.Count()));
+  FView.SetTotal(TTotalField::stResultActive, std::to_string(FHotkeys.ActiveKeyCount()));
+  FView.SetTotal(TTotalField::stResultInactive, std::to_string(FHotkeys.InactiveKeyCount()));
+}
+
+void TFormMain::ClearResults() {
+  FRows.clear();
+  FView.SetResultRows(FRows);
+  FSortColumn = -1;
+  FSortAscending = true;
+  FView.SetSortMarker(-1, TSortDirection::None);
+  ActionListMainUpdate();
+  ShowTotals();
+}
+
+void TFormMain::ShowResultsPage() {
+  FView.SetActivePage(TPage::tabMain);
+  try {
+    FView.FocusResults();
+  } catch (...) {
+    // A window that cannot take the focus just now still shows its results.
+  }
+}
+
+void TFormMain::HeaderClicked(int column) {
+  if (column < 0 || column >= ResultColumnCount) return;
+  if (column == FSortColumn) {
+    FSortAscending = !FSortAscending;
+  } else {
+    FSortColumn = column;
+    FSortAscending = true;
+  }
+  // Text order without regard to case; empty cells after the others when ascending.
+  auto ascending = [this, column](int a, int b) {
+    const std::string& x = FRows[static_cast<std::size_t>(a)][static_cast<std::size_t>(column)];
+    const std::string& y = FRows[static_cast<std::size_t>(b)][static_cast<std::size_t>(column)];
+    if (x.empty() != y.empty()) return y.empty();
+    return platform::CompareTextIgnoreCase(x, y) < 0;
+  };
+  std::vector<int> order(FRows.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (FSortAscending) {
+    std::stable_sort(order.begin(), order.end(), ascending);
+  } else {
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ascending(b, a); });
+  }
+
+  // The selection stays with its rows.
+  std::vector<bool> wasSelected(FRows.size(), false);
+  for (int row : FView.SelectedResultRows()) {
+    if (row >= 0 && static_cast<std::size_t>(row) < FRows.size()) wasSelected[static_cast<std::size_t>(row)] = true;
+  }
+  std::vector<TResultRow> sorted;
+  sorted.reserve(FRows.size());
+  std::vector<int> selected;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const auto from = static_cast<std::size_t>(order[i]);
+    sorted.push_back(std::move(FRows[from]));
+    if (wasSelected[from]) selected.push_back(static_cast<int>(i));
+  }
+  FRows = std::move(sorted);
+  FView.SetResultRows(FRows);
+  FView.SetSelectedResultRows(selected);
+  FView.SetSortMarker(FSortColumn, FSortAscending ? TSortDirection::Ascending : TSortDirection::Descending);
+}
+
+// ------------------------------------------------------------ copy and save
+
+void TFormMain::ResultsToStrings(bool SelectedOnly, bool IncludeHeader, std::vector<std::string>& Lines) const {
+  if (IncludeHeader) Lines.push_back(ResultsHeaderLine());
+  std::vector<bool> selected(FRows.size(), !SelectedOnly);
+  if (SelectedOnly) {
+    for (int row : FView.SelectedResultRows()) {
+      if (row >= 0 && static_cast<std::size_t>(row) < FRows.size()) selected[static_cast<std::size_t>(row)] = true;
+    }
+  }
+  for (std::size_t i = 0; i < FRows.size(); ++i) {
+    if (selected[i]) Lines.push_back(JoinRow(FRows[i]));
+  }
+}
+
+void TFormMain::CopyResultsToClipboard() {
+  std::vector<std::string> lines;
+  ResultsToStrings(true, false, lines);
+  FView.SetClipboardText(ResultLinesToText(lines));
+}
+
+TSaveDialogRequest SaveDialogDesign() {
+  return {"Save hotkey listing", {{"Tab-delimited text files (*.txt; *.tab)", "*.txt;*.tab"}, {"All files", "*.*"}},
+          {}, {}};
+}
+
+bool HasFileExtension(const std::string& fileName) {
+  const std::string name = ExtractFileName(fileName);
+  return name.find('.') != std::string::npos;
+}
+
+void TFormMain::SaveResultsToFile() {
+  const std::size_t selectedCount = FView.SelectedResultRows().size();
+  TSaveDialogRequest request = SaveDialogDesign();
+  request.InitialDir = FSaveInitialDir;
+  request.FileName = FSaveFileName;
+  const std::optional<std::string> chosen = FView.RunSaveDialog(request);
+  if (!chosen) return;
+  FSaveFileName = *chosen;
+
+  std::string fileName = TrimAndUnquote(*chosen);
+  if (!HasFileExtension(fileName)) {
+    fileName += ".txt";
+    // The dialog asked about the name without ".txt"; this one it has not seen.
+    if (platform::FileSystem().FileExists(fileName) && !FView.ConfirmReplace(fileName)) return;
+  }
+  std::vector<std::string> lines;
+  ResultsToStrings(selectedCount > 1, true, lines);
+  // Written beside the old file and put in its place, so a failed save leaves
+  // the earlier file whole.
+  const std::uint32_t error =
+      platform::FileSystem().WriteFileAtomic(fileName, platform::Utf8ToAnsi(ResultLinesToText(lines)));
+  if (error != 0) {
+    throw Exception(Format("Cannot create file \"%s\". %s", fileName, platform::SystemErrorMessage(error)));
+  }
+}
+
+// ------------------------------------------------------ selection commands
+
+void TFormMain::SelectChordsBySize(int ModCount) {
+  TModChords chords = ModChords();
+  for (TModChord chord : AllModChords) {
+    if (ModChordModifierCount(chord) == ModCount) chords.Include(chord);
+  }
+  SetModChords(chords);
+}
+
+void TFormMain::SelectAllModChords() {
+  TModChords all;
+  for (TModChord chord : AllModChords) all.Include(chord);
+  SetModChords(all);
+}
+
+void TFormMain::ClearModChords() { SetModChords(TModChords{}); }
+
+void TFormMain::SelectAllKeyGroups() {
+  TKeyGroups all;
+  for (TKeyGroup group : AllKeyGroups) all.Include(group);
+  SetKeyGroups(all);
+}
+
+void TFormMain::ClearKeyGroups() { SetKeyGroups(TKeyGroups{}); }
+
+// ---------------------------------------------------- options and closing
+
+void TFormMain::OptionsToForm() {
+  if (AppConfig) AppConfig->TryLoadConfig();
+  SetKeyGroups(Options->KeyGroups());
+  SetModChords(Options->ModChords());
+  SetShowActiveFilter(Options->ShowActiveFilter());
+  SetShowGridlines(Options->ShowGridlines());
+}
+
+void TFormMain::FormToOptions() {
+  Options->SetKeyGroups(KeyGroups());
+  Options->SetModChords(ModChords());
+  Options->SetShowActiveFilter(ShowActiveFilter());
+  Options->SetShowGridlines(ShowGridlines());
+}
+
+bool TFormMain::FormCloseQuery() {
+  FormToOptions();
+  try {
+    if (AppConfig) AppConfig->SaveConfig();
+  } catch (...) {
+    // Settings that cannot be saved must not keep the window open.
+  }
+  SaveFormState();
+  return true;
+}
+
+void TFormMain::FormDestroy() { FHotkeys.Clear(); }
+
+// ------------------------------------------------------------ window state
+
+std::string TFormMain::FormStateFileName() const { return FFormStateFile; }
+
+std::optional<TWindowPlacement> TFormMain::StoredPlacement() const {
+  if (FFormStateFile.empty() || !platform::FileSystem().FileExists(FFormStateFile)) return std::nullopt;
+  TMemIniFile ini(FFormStateFile);
+  TWindowPlacement placement;
+  const int left = ini.ReadInteger(FormStateSection, "Left", INT_MIN);
+  const int top = ini.ReadInteger(FormStateSection, "Top", INT_MIN);
+  const int width = ini.ReadInteger(FormStateSection, "Width", 0);
+  const int height = ini.ReadInteger(FormStateSection, "Height", 0);
+  // Bounds that cannot be read are no bounds: the window keeps its design size.
+  constexpr int Limit = 1 << 20;
+  if (left == INT_MIN || top == INT_MIN || width <= 0 || height <= 0 || width > Limit || height > Limit ||
+      left < -Limit || left > Limit || top < -Limit || top > Limit) {
+    return std::nullopt;
+  }
+  placement.Bounds = {left, top, width, height};
+  placement.Maximized = ini.ReadBool(FormStateSection, "Maximized", false);
+  return FitPlacement(placement, FView.MonitorWorkAreas());
+}
+
+void TFormMain::SaveFormState() {
+  if (FFormStateFile.empty()) return;
+  try {
+    const TWindowPlacement placement = FView.Placement();
+    TMemIniFile ini(FFormStateFile);
+    ini.EraseSection(FormStateSection);
+    ini.WriteInteger(FormStateSection, "Left", placement.Bounds.Left);
+    ini.WriteInteger(FormStateSection, "Top", placement.Bounds.Top);
+    ini.WriteInteger(FormStateSection, "Width", placement.Bounds.Width);
+    ini.WriteInteger(FormStateSection, "Height", placement.Bounds.Height);
+    ini.WriteBool(FormStateSection, "Maximized", placement.Maximized);
+    ini.UpdateFile();
+  } catch (...) {
+    // A folder that is missing or read-only keeps the old placement.
+  }
+}
+
+TWindowPlacement FitPlacement(TWindowPlacement placement, const std::vector<TRect>& workAreas) {
+  if (workAreas.empty()) return placement;
+  // The monitor showing most of the window, or the nearest when none shows any.
+  const TRect& bounds = placement.Bounds;
+  const TRect* best = &workAreas.front();
+  long long bestOverlap = -1;
+  long long bestGap = 0;
+  for (const TRect& area : workAreas) {
+    const long long overlap = Overlap(bounds, area);
+    const long long gap = Gap(bounds, area);
+    if (overlap > bestOverlap || (overlap == 0 && bestOverlap == 0 && gap < bestGap)) {
+      best = &area;
+      bestOverlap = overlap;
+      bestGap = gap;
+    }
+  }
+  TRect& r = placement.Bounds;
+  r.Width = std::min(r.Width, best->Width);
+  r.Height = std::min(r.Height, best->Height);
+  r.Left = std::clamp(r.Left, best->Left, best->Left + best->Width - r.Width);
+  r.Top = std::clamp(r.Top, best->Top, best->Top + best->Height - r.Height);
+  return placement;
+}
+
+}  // namespace qv::ui

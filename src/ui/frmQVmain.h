@@ -1,0 +1,119 @@
+#pragma once
+// The main window's behaviour, whatever toolkit draws it: the user's four
+// choices, the test run and the results list, copy and save, the selection
+// commands, the view settings, and loading and saving the options and the
+// window's placement. A toolkit window implements IMainView and forwards its
+// events here.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/QVdecl.h"
+#include "model/clsKey.h"
+#include "ui/Actions.h"
+#include "ui/MainView.h"
+
+namespace qv::ui {
+
+class TFormMain {
+ public:
+  explicit TFormMain(IMainView& view);
+  ~TFormMain();
+  TFormMain(const TFormMain&) = delete;
+  TFormMain& operator=(const TFormMain&) = delete;
+
+  // --- window events
+  // Sets up the controls and applies the saved options. The view exists and
+  // is not shown yet; the placement it should be shown with follows from
+  // StoredPlacement.
+  void FormCreate();
+  // The placement saved by the last run, pulled onto the monitors that exist
+  // now; nothing when there is none or it cannot be read (the design size then).
+  std::optional<TWindowPlacement> StoredPlacement() const;
+  // The window is about to close: hands the choices to the options, saves
+  // them and the window's placement. Closing is never refused.
+  bool FormCloseQuery();
+  void FormDestroy();
+
+  // Runs a command as its menu item, button or shortcut would; a disabled
+  // command does nothing. An error ends up in the view's error report.
+  void Execute(TActionId id);
+  // The command that the key press runs, if any (F5 moves between commands).
+  std::optional<TActionId> ActionForShortCut(TShortCut shortCut) const;
+  const TAction& Action(TActionId id) const { return FActions[id]; }
+  void HeaderClicked(int column);
+
+  // --- the user's choices, read from and written to the view
+  TModChords ModChords() const;
+  void SetModChords(TModChords value);
+  TKeyGroups KeyGroups() const;
+  void SetKeyGroups(TKeyGroups value);
+  TShowActiveFilter ShowActiveFilter() const;
+  void SetShowActiveFilter(TShowActiveFilter value);
+  bool ShowGridlines() const;
+  void SetShowGridlines(bool value);
+
+  // --- operations (public for the toolkits' and the tests' sake)
+  void InitControls();
+  void ApplyViewSettings();
+  void RunHotkeyTest();
+  void FillResultsList();
+  void ShowTotals();
+  void ClearResults();
+  void ShowResultsPage();
+  void ActionListMainUpdate();
+  void ResultsToStrings(bool SelectedOnly, bool IncludeHeader, std::vector<std::string>& Lines) const;
+  void CopyResultsToClipboard();
+  void SaveResultsToFile();
+  void SelectChordsBySize(int ModCount);
+  void SelectAllModChords();
+  void ClearModChords();
+  void SelectAllKeyGroups();
+  void ClearKeyGroups();
+  void OptionsToForm();
+  void FormToOptions();
+
+  const TKeyList& Hotkeys() const { return FHotkeys; }
+  // The rows as the list shows them, in display order.
+  const std::vector<TResultRow>& ResultRows() const { return FRows; }
+  const std::string& SaveFileName() const { return FSaveFileName; }
+  const std::string& SaveInitialDir() const { return FSaveInitialDir; }
+  // The window-state file; empty when the configuration folder is unknown.
+  std::string FormStateFileName() const;
+
+ private:
+  void SetActionChecked(TActionId id, bool checked);
+  void SetActionEnabled(TActionId id, bool enabled);
+  void SetActionShortCut(TActionId id, TShortCut shortCut);
+  void ShowCommandExecute(TActionId id);
+  void SaveFormState();
+  void Dispatch(TActionId id);
+
+  IMainView& FView;
+  TKeyList FHotkeys;
+  std::array<TAction, ActionCount> FActions;
+  std::vector<TResultRow> FRows;
+  int FSortColumn = -1;
+  bool FSortAscending = true;
+  std::string FSaveInitialDir;
+  std::string FSaveFileName;
+  std::string FFormStateFile;
+};
+
+// The fixed text of the help page.
+const std::string& HelpText();
+
+// The save dialog's title and filters.
+TSaveDialogRequest SaveDialogDesign();
+
+// Whether the name has an extension: a "." after its last folder or drive
+// separator (a bare trailing "." counts).
+bool HasFileExtension(const std::string& fileName);
+
+// Pulls a saved placement onto the nearest monitor so that the window can be
+// reached: too large becomes the work area's size, off-screen moves inside.
+TWindowPlacement FitPlacement(TWindowPlacement placement, const std::vector<TRect>& workAreas);
+
+}  // namespace qv::ui

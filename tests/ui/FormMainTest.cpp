@@ -1,0 +1,793 @@
+// The main window's behaviour, driven through a window without a toolkit.
+
+#include "ui/frmQVmain.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "common/FakeInput.h"
+#include "common/TempFolder.h"
+#include "config/clsCmdLineReader.h"
+#include "config/gfFileVersionInfo.h"
+#include "model/ResultsText.h"
+#include "model/clsGroupListing.h"
+#include "persist/clsConfig.h"
+#include "platform/TargetOS.h"
+#include "support/FakePlatform.h"
+#include "support/gfPaths.h"
+#include "ui/dmMaster.h"
+#include "ui/FakeMainView.h"
+
+namespace qv::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using qv::testing::PathText;
+using qv::testing::ReadBytes;
+using qv::testing::TFakeKeyboardLayout;
+using qv::testing::TFakeMainView;
+using qv::testing::TFakeProbe;
+using qv::testing::TTempFolder;
+using qv::testing::WriteBytes;
+
+constexpr int cModifiers = 0, cKey = 1, cActive = 2, cKeyCode = 3, cGroup = 4, cModCount = 5;
+
+// A layout that names the punctuation keys and leaves Print Screen, Scroll
+// Lock and Caps Lock without a name, so some Key cells are empty.
+std::map<int, std::string> TestLayout() {
+  auto names = qv::testing::UsPunctuationNames();
+  for (int code = 0x60; code <= 0x69; ++code) names[code] = "Num " + std::to_string(code - 0x60);
+  names[0x6A] = "Num *";
+  names[0x6B] = "Num +";
+  names[0x6D] = "Num -";
+  names[0x6E] = "Num Del";
+  names[0x6F] = "Num /";
+  return names;
+}
+
+// A configuration whose executable lies in the temporary folder.
+class TTestQVConfig : public TQVConfig {
+ public:
+  explicit TTestQVConfig(std::string exePath) : FExePath(std::move(exePath)) {}
+
+ protected:
+  std::string ApplicationExecutablePath() const override { return FExePath; }
+
+ private:
+  std::string FExePath;
+};
+
+class FormMainTest : public ::testing::Test {
+ protected:
+  FormMainTest() {
+    fs::create_directories(Temp / "Documents");
+    System.FolderPath = Temp.Text("Documents");
+  }
+  ~FormMainTest() override { FreeMasterDataModule(); }
+
+  // Starts the program: settings, then the window, as start-up does.
+  void Start(std::vector<std::string> switches = {"/portable"}) {
+    Form.reset();
+    Settings.reset();
+    const std::string exe = Temp.Text("Quorvel") + (TargetIsWindows ? ".exe" : "");
+    switches.insert(switches.begin(), exe);
+    Settings = std::make_unique<TProgramSettings>([&] {
+      auto config = TAppConfig::Create<TTestQVConfig>(false, exe);
+      config->CmdLineReader().ReadCommandLine(switches);
+      config->Initialize();
+      return config;
+    });
+    View = TFakeMainView();
+    Form = std::make_unique<TFormMain>(View);
+    Form->FormCreate();
+  }
+
+  // Closes the window as the close box does.
+  void Close() {
+    ASSERT_TRUE(Form->FormCloseQuery());
+    Form->FormDestroy();
+    Form.reset();
+    Settings.reset();
+  }
+
+  void Tick(TModChords chords, TKeyGroups groups) {
+    Form->SetModChords(chords);
+    Form->SetKeyGroups(groups);
+  }
+
+  fs::path ConfigFile() const { return Temp / "config" / "Quorvel-config.ini"; }
+  fs::path FormStateFile() const { return Temp / "config" / "Quorvel-formstate.ini"; }
+
+  TTempFolder Temp;
+  fakes::TFakeSystem System;
+  fakes::TSystemGuard SystemGuard{&System};
+  TFakeKeyboardLayout Layout{TestLayout()};
+  // Ctrl+Alt+T, Win+F12, Shift+F5 and Ctrl+1 are held by someone else.
+  TFakeProbe Probe{{HotkeyOf(mcAltCtrl, 'T'), HotkeyOf(mcWin, 0x7B), HotkeyOf(mcShift, 0x74), HotkeyOf(mcCtrl, '1')}};
+  TFakeMainView View;
+  std::unique_ptr<TProgramSettings> Settings;
+  std::unique_ptr<TFormMain> Form;
+};
+
+TModChords AllChords() {
+  TModChords all;
+  for (TModChord c : AllModChords) all.Include(c);
+  return all;
+}
+
+TKeyGroups AllGroups() {
+  TKeyGroups all;
+  for (TKeyGroup g : AllKeyGroups) all.Include(g);
+  return all;
+}
+
+// ------------------------------------------------------------ start-up
+
+TEST_F(FormMainTest, FirstStartShowsTheDefaultsAndNoResults) {
+  Start();
+  EXPECT_EQ(View.Page, TPage::tabMain);
+  EXPECT_EQ(Form->ModChords(), (TModChords{mcWin, mcAltCtrl, mcAltWin, mcCtrlShift, mcCtrlWin, mcShiftWin}));
+  EXPECT_EQ(Form->KeyGroups(), (TKeyGroups{kgAlpha, kgNum, kgPunct}));
+  EXPECT_EQ(Form->ShowActiveFilter(), afShowAll);
+  EXPECT_FALSE(Form->ShowGridlines());
+  EXPECT_EQ(View.Gridlines, false);
+  EXPECT_TRUE(View.Rows.empty());
+  EXPECT_EQ(Form->Hotkeys().Count(), 0);
+  EXPECT_TRUE(View.Totals.empty()) << "no totals until the first fill";
+  EXPECT_TRUE(Probe.Asked.empty()) << "no test at start";
+  for (TActionId id : {aHotkeyListCopy, aHotkeyListSave, aHotkeyListSelectAll}) {
+    EXPECT_FALSE(View.Actions[id].Enabled) << View.Actions[id].Caption;
+  }
+  EXPECT_TRUE(View.Actions[aTestHotkeys].Enabled);
+  EXPECT_TRUE(View.Actions[aHotkeyListShowAll].Checked);
+  EXPECT_EQ(View.Actions[aHotkeyListShowOnlyActive].ShortCut, (TShortCut{0, VK_F5_CODE}));
+
+  // The save dialog starts in the documents folder with quorvel.txt.
+  EXPECT_EQ(Form->SaveInitialDir(), NormalizeFolderPath(Temp.Text("Documents")));
+  EXPECT_EQ(Form->SaveFileName(), NormalizeFolderPath(Temp.Text("Documents")) + "quorvel.txt");
+}
+
+TEST_F(FormMainTest, WithoutADocumentsFolderTheSaveNameHasNoFolder) {
+  System.FolderPath.clear();
+  Start();
+  EXPECT_EQ(Form->SaveInitialDir(), "");
+  EXPECT_EQ(Form->SaveFileName(), "quorvel.txt");
+}
+
+TEST_F(FormMainTest, ControlsAreFilledFromTheVocabulary) {
+  Start();
+  EXPECT_EQ(View.Caption, AppConfig->VersionInfo().ProductName());
+  EXPECT_EQ(View.StatusVersion, "Version " + AppConfig->VersionInfo().FileVersion());
+  ASSERT_EQ(View.ChordItems.size(), 16u);
+  EXPECT_EQ(View.ChordItems.front(), "N&o modifier");
+  EXPECT_EQ(View.ChordItems.back(), "Alt+Ctrl+Shift+Win");
+  ASSERT_EQ(View.GroupItems.size(), 7u);
+  EXPECT_EQ(View.GroupItems.front(), "Alphab&etical (a-z)");
+  EXPECT_EQ(View.GroupItems.back(), "&Punctuation");
+
+  // Seven groups in order, then the total, whose count is their sum and whose keys cell is empty.
+  ASSERT_EQ(View.GroupRows.size(), 8u);
+  int sum = 0;
+  for (TKeyGroup group : AllKeyGroups) {
+    const TGroupRow& row = View.GroupRows[group];
+    EXPECT_EQ(row[0], KeyGroupName(group));
+    EXPECT_EQ(row[1], std::to_string(GroupListing().CountOf(group)));
+    EXPECT_EQ(row[2], GroupListing().KeyNamesForGroup(group));
+    sum += std::stoi(row[1]);
+  }
+  EXPECT_EQ(View.GroupRows[7][0], "TOTAL keys");
+  EXPECT_EQ(View.GroupRows[7][1], std::to_string(sum));
+  EXPECT_EQ(View.GroupRows[7][2], "");
+  EXPECT_EQ(sum, 125);
+
+  // The help page: four header lines, then the sections in order.
+  EXPECT_EQ(View.Help.rfind("Mirelday Quorvel\r\n", 0), 0u);
+  std::size_t at = 0;
+  for (const char* marker : {"--- description ---", "--- features ---", "--- usage ---", "--- limitations ---",
+                             "--- support ---", "--- distribution ---"}) {
+    const std::size_t found = View.Help.find(std::string("\r\n\r\n") + marker + "\r\n\r\n", at);
+    ASSERT_NE(found, std::string::npos) << marker;
+    at = found + 1;
+  }
+}
+
+// ------------------------------------------------------------ properties
+
+TEST_F(FormMainTest, PropertiesReplaceTheWholeSelection) {
+  Start();
+  Form->SetModChords({});
+  EXPECT_EQ(View.TickedChordCount(), 0);
+  EXPECT_EQ(Form->ModChords(), TModChords{});
+
+  Form->SetModChords({mcNone});
+  EXPECT_TRUE(View.ChordTicks[0]);
+  EXPECT_EQ(View.TickedChordCount(), 1);
+
+  Form->SetKeyGroups({kgFunc, kgPunct});
+  EXPECT_EQ(Form->KeyGroups(), (TKeyGroups{kgFunc, kgPunct}));
+  View.GroupTicks[kgNav] = true;  // the user ticks one by hand
+  EXPECT_EQ(Form->KeyGroups(), (TKeyGroups{kgFunc, kgNav, kgPunct}));
+
+  for (TShowActiveFilter filter : {afShowOnlyInactive, afShowOnlyActive, afShowAll}) {
+    Form->SetShowActiveFilter(filter);
+    EXPECT_EQ(Form->ShowActiveFilter(), filter);
+    int marked = 0;
+    for (TActionId id : {aHotkeyListShowAll, aHotkeyListShowOnlyActive, aHotkeyListShowOnlyInactive}) {
+      marked += View.Actions[id].Checked ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 1) << "exactly one show command carries the mark";
+  }
+  const int fills = View.RowsSetCount;
+  Form->SetShowGridlines(true);
+  EXPECT_TRUE(Form->ShowGridlines());
+  EXPECT_EQ(View.Gridlines, false) << "a setter does not apply the view settings";
+  EXPECT_EQ(View.RowsSetCount, fills) << "nor does it refill";
+}
+
+// ------------------------------------------------------------- test run
+
+TEST_F(FormMainTest, AllChordsAndGroupsGive2000RowsAndConsistentTotals) {
+  Start();
+  Tick(AllChords(), AllGroups());
+  const int setsBefore = View.RowsSetCount;
+  Form->Execute(aTestHotkeys);
+  ASSERT_EQ(View.Rows.size(), 2000u);
+  EXPECT_EQ(Probe.Asked.size(), 2000u) << "every key probed once";
+  EXPECT_EQ(View.Totals[TTotalField::stResultTotal], "2000");
+  EXPECT_EQ(View.Totals[TTotalField::stResultActive], "4");
+  EXPECT_EQ(View.Totals[TTotalField::stResultInactive], "1996");
+  // Cleared before the probe and filled once after it (each call redraws the list once).
+  EXPECT_LE(View.RowsSetCount - setsBefore, 3);
+  EXPECT_EQ(View.BusyDepth, 0);
+  EXPECT_GE(View.BusyCount, 1);
+  EXPECT_EQ(View.Page, TPage::tabMain);
+  EXPECT_GE(View.FocusCount, 1);
+  for (TActionId id : {aHotkeyListCopy, aHotkeyListSave, aHotkeyListSelectAll}) EXPECT_TRUE(View.Actions[id].Enabled);
+
+  // A held combination reads Yes, with every cell as the results text writes it.
+  int yes = 0;
+  for (const TResultRow& row : View.Rows) {
+    if (row[cActive] == "Yes") ++yes;
+    if (row[cModifiers] == "Alt+Ctrl" && row[cKey] == "T") {
+      EXPECT_EQ(row, (TResultRow{"Alt+Ctrl", "T", "Yes", "84", "Alphabetical", "2"}));
+    }
+  }
+  EXPECT_EQ(yes, 4);
+}
+
+TEST_F(FormMainTest, RowsComeGroupByGroupThenChordByChord) {
+  Start();
+  Tick({mcCtrl, mcAlt}, {kgFunc, kgAlpha});
+  Form->Execute(aTestHotkeys);
+  ASSERT_EQ(View.Rows.size(), 2u * 26 + 2u * 24);
+  EXPECT_EQ(View.Column(0, cModifiers) + "+" + View.Column(0, cKey), "Alt+A");
+  EXPECT_EQ(View.Column(25, cModifiers) + "+" + View.Column(25, cKey), "Alt+Z");
+  EXPECT_EQ(View.Column(26, cModifiers) + "+" + View.Column(26, cKey), "Ctrl+A");
+  EXPECT_EQ(View.Column(52, cModifiers) + "+" + View.Column(52, cKey), "Alt+F1");
+  EXPECT_EQ(View.Column(99, cModifiers) + "+" + View.Column(99, cKey), "Ctrl+F24");
+
+  Tick({mcNone}, {kgFunc});
+  Form->Execute(aTestHotkeys);
+  ASSERT_EQ(View.Rows.size(), 24u);
+  for (const TResultRow& row : View.Rows) {
+    EXPECT_EQ(row[cModifiers], "(no modifier)");
+    EXPECT_EQ(row[cModCount], "0");
+  }
+
+  // Nothing ticked: an empty list and three zeros, and the commands go grey again.
+  Tick({}, {kgFunc});
+  Form->Execute(aTestHotkeys);
+  EXPECT_TRUE(View.Rows.empty());
+  EXPECT_EQ(View.Totals[TTotalField::stResultTotal], "0");
+  EXPECT_EQ(View.Totals[TTotalField::stResultActive], "0");
+  EXPECT_EQ(View.Totals[TTotalField::stResultInactive], "0");
+  EXPECT_FALSE(View.Actions[aHotkeyListCopy].Enabled);
+}
+
+// A probe that fails in the middle of a run, as when the display goes away.
+class TFailingProbe : public platform::IHotkeyProbe {
+ public:
+  TFailingProbe() : FPrevious(platform::SetHotkeyProbe(this)) {}
+  ~TFailingProbe() override { platform::SetHotkeyProbe(FPrevious); }
+  bool IsHeld(const platform::THotkey&) override { throw platform::EProbeUnavailable("lost the display"); }
+
+ private:
+  platform::IHotkeyProbe* FPrevious;
+};
+
+TEST_F(FormMainTest, AFailedRunIsReportedAndTheCursorComesBack) {
+  Start();
+  TFailingProbe failing;
+  Form->Execute(aTestHotkeys);
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_EQ(View.Errors[0], "lost the display");
+  EXPECT_EQ(View.BusyDepth, 0);
+}
+
+TEST_F(FormMainTest, AFocusThatCannotBeGivenDoesNotSpoilTheFill) {
+  Start();
+  View.FocusFails = true;
+  Form->Execute(aTestHotkeys);
+  EXPECT_TRUE(View.Errors.empty());
+  EXPECT_FALSE(View.Rows.empty());
+}
+
+// ------------------------------------------------------ filter and view
+
+TEST_F(FormMainTest, F5StepsThroughTheViewsWithoutProbingAgain) {
+  Start();
+  Tick(AllChords(), AllGroups());
+  Form->Execute(aTestHotkeys);
+  const std::size_t asked = Probe.Asked.size();
+  const auto totals = View.Totals;
+
+  struct Step {
+    TShowActiveFilter filter;
+    TActionId f5On;
+    std::size_t rows;
+    const char* active;  // every Active? cell, or nullptr for both kinds
+    bool activeBold, inactiveBold;
+  };
+  const Step steps[] = {
+      {afShowOnlyActive, aHotkeyListShowOnlyInactive, 4, "Yes", true, false},
+      {afShowOnlyInactive, aHotkeyListShowAll, 1996, "No", false, true},
+      {afShowAll, aHotkeyListShowOnlyActive, 2000, nullptr, false, false},
+  };
+  for (const Step& step : steps) {
+    const std::optional<TActionId> f5 = Form->ActionForShortCut({0, VK_F5_CODE});
+    ASSERT_TRUE(f5.has_value());
+    Form->Execute(*f5);
+    EXPECT_EQ(Form->ShowActiveFilter(), step.filter);
+    for (TActionId id : {aHotkeyListShowAll, aHotkeyListShowOnlyActive, aHotkeyListShowOnlyInactive}) {
+      EXPECT_EQ(View.Actions[id].ShortCut, id == step.f5On ? TShortCut{0, VK_F5_CODE} : TShortCut{})
+          << View.Actions[id].Caption;
+    }
+    EXPECT_EQ(View.Rows.size(), step.rows);
+    if (step.active) {
+      for (const TResultRow& row : View.Rows) ASSERT_EQ(row[cActive], step.active);
+    }
+    EXPECT_EQ(View.Bold[TTotalField::stResultActive], step.activeBold);
+    EXPECT_EQ(View.Bold[TTotalField::stResultInactive], step.inactiveBold);
+    EXPECT_EQ(View.Totals, totals) << "the totals describe the whole run";
+  }
+  EXPECT_EQ(Probe.Asked.size(), asked) << "no new probe for a change of view";
+}
+
+TEST_F(FormMainTest, AShowCommandBeforeAnyRunEmptiesTheListAndShowsZeros) {
+  Start();
+  View.Page = TPage::tabKeyGroups;
+  Form->Execute(aHotkeyListShowOnlyInactive);
+  EXPECT_TRUE(View.Rows.empty());
+  EXPECT_EQ(View.Totals[TTotalField::stResultTotal], "0");
+  EXPECT_EQ(View.Totals[TTotalField::stResultActive], "0");
+  EXPECT_EQ(View.Totals[TTotalField::stResultInactive], "0");
+  EXPECT_EQ(View.Page, TPage::tabMain);
+  // Choosing the marked command again keeps the mark.
+  Form->Execute(aHotkeyListShowOnlyInactive);
+  EXPECT_TRUE(View.Actions[aHotkeyListShowOnlyInactive].Checked);
+}
+
+TEST_F(FormMainTest, GridlinesToggleOnBothLists) {
+  Start();
+  const std::optional<TActionId> ctrlG = Form->ActionForShortCut({MOD_CONTROL_FLAG, 'G'});
+  ASSERT_EQ(ctrlG, aShowGridlines);
+  Form->Execute(*ctrlG);
+  EXPECT_TRUE(Form->ShowGridlines());
+  EXPECT_EQ(View.Gridlines, true);
+  Form->Execute(*ctrlG);
+  EXPECT_EQ(View.Gridlines, false);
+}
+
+TEST_F(FormMainTest, ShortcutsFindTheirCommands) {
+  Start();
+  const std::pair<TShortCut, TActionId> table[] = {
+      {{0, VK_F9_CODE}, aTestHotkeys},
+      {{0, VK_F1_CODE}, aAbout},
+      {{MOD_CONTROL_FLAG, '1'}, aNodKeysSelectChords1},
+      {{MOD_CONTROL_FLAG, '2'}, aNodKeysSelectChords2},
+      {{MOD_CONTROL_FLAG, '3'}, aNodKeysSelectChords3},
+      {{MOD_CONTROL_FLAG, 'A'}, aHotkeyListSelectAll},
+      {{MOD_CONTROL_FLAG, 'C'}, aHotkeyListCopy},
+      {{MOD_CONTROL_FLAG, 'S'}, aHotkeyListSave},
+  };
+  for (const auto& [shortCut, id] : table) EXPECT_EQ(Form->ActionForShortCut(shortCut), id) << ShortCutText(shortCut);
+  EXPECT_EQ(Form->ActionForShortCut({MOD_CONTROL_FLAG, 'Q'}), std::nullopt);
+  EXPECT_EQ(ShortCutText({MOD_CONTROL_FLAG, '1'}), "Ctrl+1");
+  EXPECT_EQ(ShortCutText({0, VK_F5_CODE}), "F5");
+
+  // A disabled command does nothing, even from its key.
+  Form->Execute(aHotkeyListCopy);
+  EXPECT_FALSE(View.Clipboard.has_value());
+}
+
+// ---------------------------------------------------------------- sorting
+
+TEST_F(FormMainTest, HeaderClicksSortAsTextThenDescending) {
+  Start();
+  Tick({mcNone}, {kgAlpha, kgFunc});
+  Form->Execute(aTestHotkeys);
+  View.Selected = {0, 30};  // "A" and "F5"
+
+  Form->HeaderClicked(cKeyCode);
+  EXPECT_EQ(View.SortColumn, cKeyCode);
+  EXPECT_EQ(View.SortDirection, TSortDirection::Ascending);
+  // Text order: "112" (F1) before "65" (A).
+  EXPECT_EQ(View.Column(0, cKeyCode), "112");
+  auto position = [&](const std::string& code) {
+    for (std::size_t i = 0; i < View.Rows.size(); ++i) {
+      if (View.Rows[i][cKeyCode] == code) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  EXPECT_LT(position("112"), position("65"));
+  EXPECT_EQ(View.Selected, (std::vector<int>{position("116"), position("65")})) << "selection moves with its rows";
+
+  Form->HeaderClicked(cKeyCode);
+  EXPECT_EQ(View.SortDirection, TSortDirection::Descending);
+  EXPECT_EQ(View.Column(0, cKeyCode), "90");
+  EXPECT_GT(position("112"), position("65"));
+
+  Form->HeaderClicked(cKeyCode);
+  EXPECT_EQ(View.SortDirection, TSortDirection::Ascending);
+  Form->HeaderClicked(cKey);
+  EXPECT_EQ(View.SortColumn, cKey);
+  EXPECT_EQ(View.SortDirection, TSortDirection::Ascending) << "a new column starts ascending";
+
+  // The next fill restores key-list order and removes the marker.
+  Form->Execute(aHotkeyListShowAll);
+  EXPECT_EQ(View.SortColumn, -1);
+  EXPECT_EQ(View.Column(0, cKey), "A");
+}
+
+TEST_F(FormMainTest, SortingIgnoresCaseAndPutsEmptyCellsLast) {
+  Start();
+  // The navigation keys: Print Screen, Scroll Lock and Caps Lock have no name here.
+  Tick({mcNone}, {kgNav});
+  Form->Execute(aTestHotkeys);
+  std::vector<std::string> names;
+  Form->HeaderClicked(cKey);
+  for (const TResultRow& row : View.Rows) names.push_back(row[cKey]);
+  ASSERT_EQ(names.size(), 19u);
+  EXPECT_EQ(names[16], "");
+  EXPECT_EQ(names[17], "");
+  EXPECT_EQ(names[18], "");
+  EXPECT_NE(names[15], "");
+  for (std::size_t i = 1; i < 16; ++i) {
+    EXPECT_LE(platform::CompareTextIgnoreCase(names[i - 1], names[i]), 0) << names[i - 1] << " / " << names[i];
+  }
+  Form->HeaderClicked(cKey);
+  EXPECT_EQ(View.Column(0, cKey), "") << "descending reverses the order";
+}
+
+// ------------------------------------------------------------ copy and save
+
+TEST_F(FormMainTest, CopyPutsTheSelectedRowsWithoutHeader) {
+  Start();
+  Tick({mcNone}, {kgNumPad});
+  Form->Execute(aTestHotkeys);
+
+  Form->Execute(aHotkeyListCopy);
+  EXPECT_EQ(View.Clipboard, "") << "nothing selected: an empty text";
+
+  View.Selected = {2, 0};
+  Form->Execute(aHotkeyListCopy);
+  EXPECT_EQ(*View.Clipboard,
+            "(no modifier)\tNum 0\tNo\t96\tNumeric keypad\t0\r\n(no modifier)\tNum 2\tNo\t98\tNumeric keypad\t0\r\n");
+
+  // Select all, then copy: every shown row, in display order after sorting.
+  Form->HeaderClicked(cKeyCode);
+  Form->HeaderClicked(cKeyCode);
+  Form->Execute(aHotkeyListSelectAll);
+  Form->Execute(aHotkeyListCopy);
+  std::string expected;
+  for (const TResultRow& row : View.Rows) expected += JoinResultCells({row.begin(), row.end()}) + "\r\n";
+  EXPECT_EQ(*View.Clipboard, expected);
+  EXPECT_EQ(View.Column(0, cKeyCode), "99") << "descending text order";
+}
+
+TEST_F(FormMainTest, CopyLeavesOutRowsTheFilterHides) {
+  Start();
+  Tick({mcAltCtrl, mcWin}, {kgAlpha, kgFunc});
+  Form->Execute(aTestHotkeys);
+  Form->Execute(aHotkeyListShowOnlyActive);
+  Form->Execute(aHotkeyListSelectAll);
+  Form->Execute(aHotkeyListCopy);
+  EXPECT_EQ(*View.Clipboard,
+            "Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2\r\nWin\tF12\tYes\t123\tFunction key\t1\r\n");
+}
+
+TEST_F(FormMainTest, SaveFollowsTheNameAndSelectionRules) {
+  Start();
+  Tick({mcNone}, {kgNum});
+  Form->Execute(aTestHotkeys);
+  const std::string docs = NormalizeFolderPath(Temp.Text("Documents"));
+  const std::string header = "Modifiers\tKey\tActive?\tKey code\tKey group\tMod. count\r\n";
+  auto line = [](int digit) {
+    return "(no modifier)\t" + std::to_string(digit) + "\tNo\t" + std::to_string(48 + digit) + "\tNumber\t0\r\n";
+  };
+  std::string all = header;
+  for (int d = 0; d <= 9; ++d) all += line(d);
+
+  struct Case {
+    std::string typed;
+    std::string written;
+    std::vector<int> selected;
+    std::string contents;
+  };
+  const Case cases[] = {
+      {docs + "results", "results.txt", {}, all},
+      {docs + "results.tab", "results.tab", {}, all},
+      {"  \"" + docs + "quoted name\"  ", "quoted name.txt", {}, all},
+      {docs + "bare.", "bare.", {}, all},
+      {docs + "one.txt", "one.txt", {3}, all},  // one selected row: every row
+      {docs + "two.txt", "two.txt", {7, 2}, header + line(2) + line(7)},
+  };
+  for (const Case& c : cases) {
+    View.Selected = c.selected;
+    View.SaveAnswer = c.typed;
+    Form->Execute(aHotkeyListSave);
+    EXPECT_TRUE(View.Errors.empty()) << c.typed << ": " << (View.Errors.empty() ? "" : View.Errors.back());
+    EXPECT_EQ(ReadBytes(Temp / "Documents" / c.written), c.contents) << c.typed;
+    EXPECT_EQ(Form->SaveFileName(), c.typed) << "the dialog keeps the name it returned";
+  }
+  const TSaveDialogRequest& first = View.SaveRequests.front();
+  EXPECT_EQ(first.Title, "Save hotkey listing");
+  EXPECT_EQ(first.InitialDir, docs);
+  EXPECT_EQ(first.FileName, docs + "quorvel.txt");
+  ASSERT_EQ(first.Filters.size(), 2u);
+  EXPECT_EQ(first.Filters[0].second, "*.txt;*.tab");
+  EXPECT_EQ(View.SaveRequests.back().FileName, cases[4].typed) << "a later save offers the previous name";
+  EXPECT_TRUE(View.ReplaceQuestions.empty());
+}
+
+TEST_F(FormMainTest, SaveAsksBeforeReplacingAFileItNamedItself) {
+  Start();
+  Form->Execute(aTestHotkeys);
+  const fs::path target = Temp / "Documents" / "results.txt";
+  WriteBytes(target, "keep me");
+  View.SaveAnswer = Temp.Text("Documents") + (TargetIsWindows ? "\\" : "/") + "results";
+
+  View.ReplaceAnswer = false;
+  Form->Execute(aHotkeyListSave);
+  ASSERT_EQ(View.ReplaceQuestions.size(), 1u);
+  EXPECT_EQ(View.ReplaceQuestions[0], PathText(target));
+  EXPECT_EQ(ReadBytes(target), "keep me");
+
+  View.ReplaceAnswer = true;
+  Form->Execute(aHotkeyListSave);
+  EXPECT_EQ(ReadBytes(target).rfind("Modifiers\t", 0), 0u);
+
+  // Cancelling writes nothing and keeps the offered name.
+  const std::string before = Form->SaveFileName();
+  View.SaveAnswer.reset();
+  fs::remove(target);
+  Form->Execute(aHotkeyListSave);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(Form->SaveFileName(), before);
+}
+
+TEST_F(FormMainTest, AFailedSaveIsReportedAndLeavesTheListAlone) {
+  Start();
+  Form->Execute(aTestHotkeys);
+  const auto rows = View.Rows;
+  const std::string missing = Temp.Text("gone") + (TargetIsWindows ? "\\" : "/") + "results.txt";
+  View.SaveAnswer = missing;
+  Form->Execute(aHotkeyListSave);
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_NE(View.Errors[0].find("Cannot create file \"" + missing + "\"."), std::string::npos) << View.Errors[0];
+  EXPECT_GT(View.Errors[0].size(), ("Cannot create file \"" + missing + "\". ").size()) << "with the system's reason";
+  EXPECT_EQ(View.Rows, rows);
+  EXPECT_EQ(Form->SaveFileName(), missing);
+}
+
+TEST(SaveNames, ExtensionIsADotAfterTheLastSeparator) {
+  const std::pair<const char*, bool> table[] = {
+      {"results", false},      {"results.txt", true}, {"results.", true},
+      {"my.folder/results", false}, {"archive.tar.gz", true},
+  };
+  for (const auto& [name, expected] : table) EXPECT_EQ(HasFileExtension(name), expected) << name;
+  if (TargetIsWindows) {
+    EXPECT_FALSE(HasFileExtension("C:\\my.folder\\results"));
+    EXPECT_FALSE(HasFileExtension("C:results"));
+  }
+}
+
+// ----------------------------------------------------- selection commands
+
+TEST_F(FormMainTest, SelectionCommandsTickChordsAndGroups) {
+  Start();
+  Tick({}, {kgNum});
+  Form->Execute(aTestHotkeys);
+  const auto rows = View.Rows;
+  const auto totals = View.Totals;
+
+  Form->Execute(aNodKeysSelectChords1);
+  EXPECT_EQ(Form->ModChords(), (TModChords{mcAlt, mcCtrl, mcShift, mcWin}));
+  Form->Execute(aNodKeysSelectChords2);
+  EXPECT_EQ(View.TickedChordCount(), 10);
+  Form->Execute(aNodKeysSelectChords3);
+  EXPECT_EQ(View.TickedChordCount(), 14);
+  EXPECT_FALSE(View.ChordTicks[mcNone]);
+  EXPECT_FALSE(View.ChordTicks[mcAltCtrlShiftWin]);
+
+  Form->SetModChords({mcNone});
+  Form->Execute(aNodKeysSelectChords3);
+  EXPECT_EQ(Form->ModChords(), (TModChords{mcNone, mcAltCtrlShift, mcAltCtrlWin, mcAltShiftWin, mcCtrlShiftWin}));
+
+  Form->Execute(aModKeysSelectAll);
+  EXPECT_EQ(View.TickedChordCount(), 16);
+  Form->Execute(aModKeysSelectNone);
+  EXPECT_EQ(View.TickedChordCount(), 0);
+  EXPECT_EQ(Form->KeyGroups(), TKeyGroups{kgNum}) << "the chord commands leave the groups alone";
+
+  Form->SetModChords({mcAlt});
+  Form->Execute(aNormalKeysSelectAll);
+  EXPECT_EQ(Form->KeyGroups(), AllGroups());
+  Form->Execute(aNormalKeysSelectNone);
+  EXPECT_EQ(Form->KeyGroups(), TKeyGroups{});
+  EXPECT_EQ(Form->ModChords(), TModChords{mcAlt}) << "the group commands leave the chords alone";
+
+  EXPECT_EQ(View.Rows, rows) << "no selection command touches the results";
+  EXPECT_EQ(View.Totals, totals);
+}
+
+// ------------------------------------------------ options and window state
+
+TEST_F(FormMainTest, ChoicesSurviveARestart) {
+  Start();
+  Tick({mcNone, mcAltCtrlShiftWin}, {});
+  Form->SetShowActiveFilter(afShowOnlyInactive);
+  Form->SetShowGridlines(true);
+  View.WindowPlacement = {{40, 30, 1000, 700}, true};
+  Close();
+  EXPECT_NE(ReadBytes(ConfigFile()).find("KeyGroups=\r\n"), std::string::npos) << "an empty set is written empty";
+
+  Start();
+  EXPECT_EQ(Form->ModChords(), (TModChords{mcNone, mcAltCtrlShiftWin}));
+  EXPECT_EQ(Form->KeyGroups(), TKeyGroups{});
+  EXPECT_EQ(Form->ShowActiveFilter(), afShowOnlyInactive);
+  EXPECT_TRUE(Form->ShowGridlines());
+  EXPECT_EQ(View.Gridlines, true) << "the view settings are applied at start";
+  EXPECT_EQ(View.Actions[aHotkeyListShowAll].ShortCut, (TShortCut{0, VK_F5_CODE}));
+  EXPECT_EQ(View.Bold[TTotalField::stResultInactive], true);
+  EXPECT_EQ(Form->StoredPlacement(), (TWindowPlacement{{40, 30, 1000, 700}, true}));
+  EXPECT_EQ(Form->FormStateFileName(), PathText(FormStateFile()));
+}
+
+TEST_F(FormMainTest, ABadValueKeepsWhatWasReadBeforeIt) {
+  fs::create_directories(Temp / "config");
+  WriteBytes(ConfigFile(), "[configuration]\r\nkeygroups=[KGFUNC, kgnav]\r\nModChords=mcAlt,mcHyper\r\n"
+                           "ShowActiveFilter=afShowOnlyActive\r\n");
+  Start();
+  EXPECT_EQ(Form->KeyGroups(), (TKeyGroups{kgFunc, kgNav}));
+  EXPECT_EQ(Form->ModChords(), (TModChords{mcWin, mcAltCtrl, mcAltWin, mcCtrlShift, mcCtrlWin, mcShiftWin}));
+  EXPECT_EQ(Form->ShowActiveFilter(), afShowAll);
+  EXPECT_TRUE(View.Errors.empty()) << "nothing is reported";
+}
+
+TEST_F(FormMainTest, WithWritingSwitchedOffOnlyTheWindowStateIsWritten) {
+  Start();
+  Close();  // creates the folder and both files
+  const std::string config = ReadBytes(ConfigFile());
+  Start({"/portable", "/nwc"});
+  Tick({mcAlt}, {kgFunc});
+  View.WindowPlacement = {{11, 22, 800, 600}, false};
+  Close();
+  EXPECT_EQ(ReadBytes(ConfigFile()), config);
+  EXPECT_NE(ReadBytes(FormStateFile()).find("Left=11"), std::string::npos);
+}
+
+TEST_F(FormMainTest, AnUnreadableWindowStateGivesTheDesignSize) {
+  fs::create_directories(Temp / "config");
+  const std::string table[] = {
+      "",
+      "[FormState]\r\nLeft=10\r\nTop=10\r\nWidth=abc\r\nHeight=500\r\n",
+      "[FormState]\r\nLeft=10\r\nTop=10\r\nWidth=0\r\nHeight=500\r\n",
+      "[FormState]\r\nTop=10\r\nWidth=600\r\nHeight=500\r\n",
+      "[FormState]\r\nLeft=10\r\nTop=10\r\nWidth=99999999\r\nHeight=500\r\n",
+      "\xff\xfe\x00garbage",
+  };
+  for (const std::string& text : table) {
+    WriteBytes(FormStateFile(), text);
+    Start();
+    EXPECT_EQ(Form->StoredPlacement(), std::nullopt) << text;
+  }
+}
+
+TEST(FitPlacement, PullsBoundsOntoTheNearestMonitor) {
+  const std::vector<TRect> monitors = {{0, 0, 1920, 1040}, {1920, 0, 1280, 1024}};
+  struct Case {
+    TRect saved, expected;
+  };
+  const Case table[] = {
+      {{100, 100, 900, 600}, {100, 100, 900, 600}},      // on screen: unchanged
+      {{2000, 50, 900, 600}, {2000, 50, 900, 600}},      // on the second monitor
+      {{5000, 5000, 900, 600}, {2300, 424, 900, 600}},   // far off to the lower right: second monitor's corner
+      {{-3000, 200, 900, 600}, {0, 200, 900, 600}},      // off to the left
+      {{1800, 100, 900, 600}, {1920, 100, 900, 600}},    // mostly on the second monitor
+      {{1500, 100, 900, 600}, {1020, 100, 900, 600}},    // mostly on the first
+      {{0, 0, 4000, 3000}, {0, 0, 1920, 1040}},          // larger than any monitor
+  };
+  for (const Case& c : table) {
+    EXPECT_EQ(FitPlacement({c.saved, false}, monitors).Bounds, c.expected)
+        << c.saved.Left << "," << c.saved.Top << " " << c.saved.Width << "x" << c.saved.Height;
+  }
+  EXPECT_TRUE(FitPlacement({{1, 2, 3, 4}, true}, monitors).Maximized);
+  EXPECT_EQ(FitPlacement({{-9000, 1, 3, 4}, false}, {}).Bounds, (TRect{-9000, 1, 3, 4})) << "no monitors known";
+}
+
+// ------------------------------------------------------------------ About
+
+TEST_F(FormMainTest, AboutIsBuiltOnceOnFirstUse) {
+  Start();
+  EXPECT_FALSE(MasterDataModuleExists());
+  Form->Execute(aAbout);
+  ASSERT_TRUE(MasterDataModuleExists());
+  const TMasterDataModule* first = &GetMasterDataModule();
+  const std::string instruction = first->jsDlgAbout().Instruction;
+  Form->Execute(aAbout);
+  EXPECT_EQ(&GetMasterDataModule(), first);
+  EXPECT_EQ(GetMasterDataModule().jsDlgAbout().Instruction, instruction);
+  EXPECT_EQ(View.AboutCount, 2);
+  FreeMasterDataModule();
+  EXPECT_FALSE(MasterDataModuleExists());
+}
+
+TEST_F(FormMainTest, AboutTextsFollowTheVersionAndReleaseKind) {
+  Start();
+  const TFileVersionInfo& v = AppConfig->VersionInfo();
+  const std::string version = std::to_string(v.MajorVersion()) + "." + std::to_string(v.MinorVersion()) + "." +
+                              std::to_string(v.Release()) + " build " + std::to_string(v.Build());
+
+  const TMasterDataModule stable(rtStable);
+  const TAboutDialog& s = stable.jsDlgAbout();
+  EXPECT_EQ(s.Instruction, "Mirelday Quorvel " + version + " ") << "the blank before the empty suffix stays";
+  EXPECT_EQ(s.HeaderStart, (TColor{0, 128, 192}));
+  EXPECT_EQ(s.HeaderEnd, (TColor{0, 86, 128}));
+  EXPECT_EQ(s.HeaderText, " ");
+  EXPECT_EQ(s.Title, "About Mirelday Quorvel");
+  ASSERT_EQ(s.ExpandedLines.size(), 1u);
+  EXPECT_EQ(s.ExpandedLines[0], std::string("E-mail <b>") + ContactEmail + "</b> with suggestions or problems.");
+  ASSERT_EQ(s.Content.size(), 4u);
+  EXPECT_EQ(s.Content[1], "For <b>32-bit</b> versions of Windows only!");
+  EXPECT_EQ(s.Content[2], "");
+
+  for (TReleaseType kind : {rtBeta, rtPreview}) {
+    const TMasterDataModule module(kind);
+    EXPECT_EQ(module.jsDlgAbout().Instruction, "Mirelday Quorvel " + version + " (" + ReleaseTypeName(kind) + ")");
+    EXPECT_EQ(module.jsDlgAbout().HeaderStart, (TColor{236, 0, 0}));
+    EXPECT_EQ(module.jsDlgAbout().HeaderEnd, (TColor{159, 0, 0}));
+  }
+}
+
+TEST_F(FormMainTest, TheAboutLinkOpensTheWebPage) {
+  Start();
+  bool handled = false;
+  GetMasterDataModule().jsDlgAboutHelpLinkClick(handled);
+  EXPECT_TRUE(handled);
+  ASSERT_EQ(System.ShellRequests.size(), 1u);
+  EXPECT_EQ(System.ShellRequests[0].FileName, ProgramWebPage);
+  EXPECT_EQ(System.ShellRequests[0].Verb, "Open");
+  EXPECT_EQ(System.ShellRequests[0].ShowCmd, 1);
+  EXPECT_EQ(System.ShellRequests[0].Params, "");
+}
+
+TEST(BoldSpans, SplitsAtTheMarks) {
+  using Spans = std::vector<TTextSpan>;
+  EXPECT_EQ(BoldSpans("plain"), (Spans{{"plain", false}}));
+  EXPECT_EQ(BoldSpans("For <b>32-bit</b> only"), (Spans{{"For ", false}, {"32-bit", true}, {" only", false}}));
+  EXPECT_EQ(BoldSpans("<b>all</b>"), (Spans{{"all", true}}));
+  EXPECT_EQ(BoldSpans("open <b>to the end"), (Spans{{"open ", false}, {"to the end", true}}));
+  EXPECT_EQ(BoldSpans(""), Spans{});
+}
+
+TEST_F(FormMainTest, ExitAsksTheWindowToClose) {
+  Start();
+  Form->Execute(aExit);
+  EXPECT_EQ(View.CloseCount, 1);
+}
+
+}  // namespace
+}  // namespace qv::ui
