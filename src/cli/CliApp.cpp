@@ -124,13 +124,8 @@ int RunTest(const std::vector<std::string>& args, const TTestOptions& options, s
   TProbeSession session;
   WriteNotice(session.Probe(), err);
 
-  // Group by group, within a group chord by chord: the order of the results list.
   TKeyList list;
-  for (TKeyGroup group : AllKeyGroups) {
-    for (TModChord chord : AllModChords) {
-      if (groups.Contains(group) && chords.Contains(chord)) list.AddGroup(chord, group);
-    }
-  }
+  list.AddCombinations(chords, groups);
   list.DetectActiveKeys();
 
   std::vector<TKey*> rows;
