@@ -100,11 +100,7 @@ struct TTestOptions {
 // read; the defaults for the rest.
 TQVOptions SavedChoices(const std::vector<std::string>& args) {
   TProgramSettings settings([&args] { return TCliConfig::Open(args); });
-  try {
-    AppConfig->LoadConfig();
-  } catch (const std::exception&) {
-    // A bad value stops the load at its key; what was read before it stays.
-  }
+  AppConfig->TryLoadConfig();
   return *Options;
 }
 
