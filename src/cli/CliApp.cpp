@@ -100,11 +100,7 @@ struct TTestOptions {
 // read; the defaults for the rest.
 TQVOptions SavedChoices(const std::vector<std::string>& args) {
   TProgramSettings settings([&args] { return TCliConfig::Open(args); });
-  try {
-    AppConfig->LoadConfig();
-  } catch (const std::exception&) {
-    // A bad value stops the load at its key; what was read before it stays.
-  }
+  AppConfig->TryLoadConfig();
   return *Options;
 }
 
@@ -124,13 +120,8 @@ int RunTest(const std::vector<std::string>& args, const TTestOptions& options, s
   TProbeSession session;
   WriteNotice(session.Probe(), err);
 
-  // Group by group, within a group chord by chord: the order of the results list.
   TKeyList list;
-  for (TKeyGroup group : AllKeyGroups) {
-    for (TModChord chord : AllModChords) {
-      if (groups.Contains(group) && chords.Contains(chord)) list.AddGroup(chord, group);
-    }
-  }
+  list.AddCombinations(chords, groups);
   list.DetectActiveKeys();
 
   std::vector<TKey*> rows;
