@@ -15,6 +15,7 @@
 #include "model/clsGroupListing.h"
 #include "persist/clsConfig.h"
 #include "platform/TargetOS.h"
+#include "platform/Text.h"
 #include "support/FakePlatform.h"
 #include "support/gfPaths.h"
 #include "ui/dmMaster.h"
@@ -341,7 +342,8 @@ TEST_F(FormMainTest, F5StepsThroughTheViewsWithoutProbingAgain) {
     Form->Execute(*f5);
     EXPECT_EQ(Form->ShowActiveFilter(), step.filter);
     for (TActionId id : {aHotkeyListShowAll, aHotkeyListShowOnlyActive, aHotkeyListShowOnlyInactive}) {
-      EXPECT_EQ(View.Actions[id].ShortCut, id == step.f5On ? TShortCut{0, VK_F5_CODE} : TShortCut{})
+      const TShortCut expected = id == step.f5On ? TShortCut{0, VK_F5_CODE} : TShortCut{};
+      EXPECT_EQ(View.Actions[id].ShortCut, expected)
           << View.Actions[id].Caption;
     }
     EXPECT_EQ(View.Rows.size(), step.rows);
@@ -642,7 +644,8 @@ TEST_F(FormMainTest, ChoicesSurviveARestart) {
   Form->SetShowGridlines(true);
   View.WindowPlacement = {{40, 30, 1000, 700}, true};
   Close();
-  EXPECT_NE(ReadBytes(ConfigFile()).find("KeyGroups=\r\n"), std::string::npos) << "an empty set is written empty";
+  EXPECT_NE(ReadBytes(ConfigFile()).find(std::string("KeyGroups=") + LineBreak), std::string::npos)
+      << "an empty set is written empty";
 
   Start();
   EXPECT_EQ(Form->ModChords(), (TModChords{mcNone, mcAltCtrlShiftWin}));
@@ -707,7 +710,7 @@ TEST(FitPlacement, PullsBoundsOntoTheNearestMonitor) {
       {{5000, 5000, 900, 600}, {2300, 424, 900, 600}},   // far off to the lower right: second monitor's corner
       {{-3000, 200, 900, 600}, {0, 200, 900, 600}},      // off to the left
       {{1800, 100, 900, 600}, {1920, 100, 900, 600}},    // mostly on the second monitor
-      {{1500, 100, 900, 600}, {1020, 100, 900, 600}},    // mostly on the first
+      {{1400, 100, 900, 600}, {1020, 100, 900, 600}},    // mostly on the first
       {{0, 0, 4000, 3000}, {0, 0, 1920, 1040}},          // larger than any monitor
   };
   for (const Case& c : table) {
