@@ -35,8 +35,8 @@ using qv::testing::WriteBytes;
 
 constexpr int cModifiers = 0, cKey = 1, cActive = 2, cKeyCode = 3, cGroup = 4, cModCount = 5;
 
-// A layout that names the punctuation keys and leaves Print Screen, Scroll
-// Lock and Caps Lock without a name, so some Key cells are empty.
+// A layout that names the punctuation keys, names Caps Lock in lower case and
+// leaves Print Screen and Scroll Lock without a name, so some Key cells are empty.
 std::map<int, std::string> TestLayout() {
   auto names = qv::testing::UsPunctuationNames();
   for (int code = 0x60; code <= 0x69; ++code) names[code] = "Num " + std::to_string(code - 0x60);
@@ -45,6 +45,7 @@ std::map<int, std::string> TestLayout() {
   names[0x6D] = "Num -";
   names[0x6E] = "Num Del";
   names[0x6F] = "Num /";
+  names[0x14] = "caps lock";
   return names;
 }
 
@@ -445,18 +446,18 @@ TEST_F(FormMainTest, HeaderClicksSortAsTextThenDescending) {
 
 TEST_F(FormMainTest, SortingIgnoresCaseAndPutsEmptyCellsLast) {
   Start();
-  // The navigation keys: Print Screen, Scroll Lock and Caps Lock have no name here.
+  // The navigation keys: Print Screen and Scroll Lock have no name here.
   Tick({mcNone}, {kgNav});
   Form->Execute(aTestHotkeys);
   std::vector<std::string> names;
   Form->HeaderClicked(cKey);
   for (const TResultRow& row : View.Rows) names.push_back(row[cKey]);
   ASSERT_EQ(names.size(), 19u);
-  EXPECT_EQ(names[16], "");
   EXPECT_EQ(names[17], "");
   EXPECT_EQ(names[18], "");
-  EXPECT_NE(names[15], "");
-  for (std::size_t i = 1; i < 16; ++i) {
+  EXPECT_NE(names[16], "");
+  EXPECT_EQ(names[0], "caps lock") << "before \"Del\" without regard to case";
+  for (std::size_t i = 1; i < 17; ++i) {
     EXPECT_LE(platform::CompareTextIgnoreCase(names[i - 1], names[i]), 0) << names[i - 1] << " / " << names[i];
   }
   Form->HeaderClicked(cKey);
