@@ -8,6 +8,7 @@
 #include "model/clsGroupListing.h"
 #include "persist/clsConfig.h"
 #include "platform/FileSystem.h"
+#include "platform/TargetOS.h"
 #include "platform/Text.h"
 #include "support/IniFiles.h"
 #include "support/SysUtils.h"
@@ -371,8 +372,10 @@ TSaveDialogRequest SaveDialogDesign() {
 }
 
 bool HasFileExtension(const std::string& fileName) {
-  const std::string name = ExtractFileName(fileName);
-  return name.find('.') != std::string::npos;
+  // Windows takes "/" for "\\" in a typed name too.
+  const std::size_t separator = fileName.find_last_of(TargetIsWindows ? "\\/:" : "/");
+  const std::size_t dot = fileName.rfind('.');
+  return dot != std::string::npos && (separator == std::string::npos || dot > separator);
 }
 
 void TFormMain::SaveResultsToFile() {
