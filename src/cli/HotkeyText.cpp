@@ -117,7 +117,7 @@ TKeyGroups ParseGroupList(const std::string& list) {
   return groups;
 }
 
-TCombination ParseCombination(const std::string& text) {
+TCombination ParseCombination(const std::string& text, const TGroupListing& listing) {
   const std::vector<std::string> parts = Split(text, '+');
   // Key names may contain "+" themselves ("Num +"), so try every split point:
   // modifiers before it, one key name after it.
@@ -130,7 +130,7 @@ TCombination ParseCombination(const std::string& text) {
     keyName = Trim(keyName);
     if (keyName.empty()) continue;
     for (TKeyGroup group : AllKeyGroups) {
-      for (int code : GroupListing().KeyList(group)) {
+      for (int code : listing.KeyList(group)) {
         if (code != 0 && SameText(KeyCodeToName(code), keyName)) return {*chord, group, code};
       }
     }
