@@ -56,9 +56,9 @@ int HexDigit(char c) {
 }
 
 // An optional sign, then decimal digits or hexadecimal ones after "$", "0x" or
-// "0X". Unsigned hexadecimal texts are 32-bit patterns, so the eight-digit form
-// of a negative value reads back as that value; a signed text must fit a
-// signed 32-bit integer.
+// "0X". Hexadecimal digits without a minus are a 32-bit pattern, so the
+// eight-digit form of a negative value reads back as that value; every other
+// text must fit a signed 32-bit integer.
 bool ParseIniInteger(std::string_view Text, int& Result) {
   const bool Negative = Text.starts_with('-');
   if (Negative || Text.starts_with('+')) Text.remove_prefix(1);
