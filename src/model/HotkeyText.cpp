@@ -45,7 +45,7 @@ std::optional<TModChord> ChordByModifierNames(const std::vector<std::string>& wo
 
 std::optional<TModChord> ParseModChord(const std::string& text) { return ChordByModifierNames(SplitString(text, '+')); }
 
-TCombination ParseCombination(const std::string& text) {
+TCombination ParseCombination(const std::string& text, const TGroupListing& listing) {
   const std::vector<std::string> parts = SplitString(text, '+');
   // Key names may contain "+" themselves ("Num +"), so try every split point:
   // modifiers before it, one key name after it.
@@ -58,7 +58,7 @@ TCombination ParseCombination(const std::string& text) {
     keyName = Trim(keyName);
     if (keyName.empty()) continue;
     for (TKeyGroup group : AllKeyGroups) {
-      for (int code : GroupListing().KeyList(group)) {
+      for (int code : listing.KeyList(group)) {
         if (code != 0 && SameText(KeyCodeToName(code), keyName)) return {*chord, group, code};
       }
     }

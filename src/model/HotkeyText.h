@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/QVdecl.h"
+#include "model/clsGroupListing.h"
 
 namespace qv {
 
@@ -30,9 +31,9 @@ struct TCombination {
 };
 
 // A chord and one key of the key groups, joined by "+": "Ctrl+Alt+T", "F5",
-// "Shift+Num 5", "Ctrl+Num +". Modifiers in any order and case. Raises
-// EUsageError for anything else.
-TCombination ParseCombination(const std::string& text);
+// "Shift+Num 5", "Ctrl+Num +". Modifiers in any order and case; the key is one
+// of the listing's groups. Raises EUsageError for anything else.
+TCombination ParseCombination(const std::string& text, const TGroupListing& listing = GroupListing());
 // The combination as the results list writes it: "Alt+Ctrl+T", or just the key.
 std::string CombinationText(TModChord chord, int keyCode);
 

@@ -189,13 +189,16 @@ std::string SetToString(PTypeInfo TypeInfo, std::int64_t Bits) {
   return Text;
 }
 
+// Opening brackets count only at the start; closing ones separate names like
+// blanks and commas, so "[a] ,b" and "a]b" both name a and b.
 std::int64_t StringToSet(PTypeInfo TypeInfo, const std::string& S) {
+  constexpr std::string_view Separators = ", ]";
   std::string_view Text = S;
   while (!Text.empty() && (Text.front() == ' ' || Text.front() == '[')) Text.remove_prefix(1);
   std::uint64_t Bits = 0;
   while (true) {
-    while (!Text.empty() && (Text.front() == ',' || Text.front() == ' ')) Text.remove_prefix(1);
-    const std::size_t End = Text.find_first_of(", ]");
+    while (!Text.empty() && Separators.find(Text.front()) != std::string_view::npos) Text.remove_prefix(1);
+    const std::size_t End = Text.find_first_of(Separators);
     const std::string Name(Text.substr(0, End));
     if (Name.empty()) break;
     const int Ordinal = GetEnumValue(TypeInfo, Name);

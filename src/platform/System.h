@@ -39,8 +39,8 @@ class ISystem {
   // Hands a document or address to the shell. True when the shell took it.
   virtual bool ShellOpen(const TShellOpenRequest& request) = 0;
   // Brings up the system's "open with" choice for HTML files, where the system
-  // has one. True when it was started (or may have been).
-  virtual bool StartOpenWithForHtml() = 0;
+  // has one. The caller has offered the choice either way, so nothing is reported.
+  virtual void StartOpenWithForHtml() = 0;
   // Milliseconds since the system started, wrapping at 2^32.
   virtual std::uint32_t TickCount() = 0;
 };

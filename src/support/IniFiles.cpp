@@ -55,22 +55,24 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Hexadecimal texts are 32-bit patterns, so the eight-digit form of a negative
-// value reads back as that value; decimal texts must fit a signed 32-bit integer.
+// An optional sign, then decimal digits or hexadecimal ones after "$", "0x" or
+// "0X". Hexadecimal digits without a minus are a 32-bit pattern, so the
+// eight-digit form of a negative value reads back as that value; every other
+// text must fit a signed 32-bit integer.
 bool ParseIniInteger(std::string_view Text, int& Result) {
+  const bool Negative = Text.starts_with('-');
+  if (Negative || Text.starts_with('+')) Text.remove_prefix(1);
   bool Hex = false;
-  if (Text.substr(0, 1) == "$") {
+  if (Text.starts_with('$')) {
     Text.remove_prefix(1);
     Hex = true;
-  } else if (Text.substr(0, 2) == "0x" || Text.substr(0, 2) == "0X") {
+  } else if (Text.starts_with("0x") || Text.starts_with("0X")) {
     Text.remove_prefix(2);
     Hex = true;
   }
-  const bool Negative = !Hex && Text.substr(0, 1) == "-";
-  if (Negative) Text.remove_prefix(1);
   if (Text.empty()) return false;
   const unsigned Base = Hex ? 16 : 10;
-  const std::uint64_t Limit = Hex ? 0xFFFFFFFFu : (Negative ? 0x80000000u : 0x7FFFFFFFu);
+  const std::uint64_t Limit = Negative ? 0x80000000u : (Hex ? 0xFFFFFFFFu : 0x7FFFFFFFu);
   std::uint64_t Value = 0;
   for (const char c : Text) {
     const int Digit = HexDigit(c);
@@ -78,11 +80,8 @@ bool ParseIniInteger(std::string_view Text, int& Result) {
     Value = Value * Base + static_cast<unsigned>(Digit);
     if (Value > Limit) return false;
   }
-  if (Hex) {
-    Result = static_cast<int>(static_cast<std::uint32_t>(Value));
-  } else {
-    Result = static_cast<int>(Negative ? -static_cast<std::int64_t>(Value) : static_cast<std::int64_t>(Value));
-  }
+  Result = Negative ? static_cast<int>(-static_cast<std::int64_t>(Value))
+                    : static_cast<int>(static_cast<std::uint32_t>(Value));
   return true;
 }
 

@@ -44,8 +44,9 @@ bool ShellOpen(const std::string& FileName, const std::string& Params, const std
   platform::ISystem& system = platform::System();
   if (system.ShellOpen({Verb, FileName, Params, Directory, ShowCmd})) return true;
   // Only .htm gets the fallback; .html and everything else simply fail.
-  if (AsciiUpperCase(ShellTargetExtension(FileName)) == ".HTM") return system.StartOpenWithForHtml();
-  return false;
+  if (AsciiUpperCase(ShellTargetExtension(FileName)) != ".HTM") return false;
+  system.StartOpenWithForHtml();
+  return true;
 }
 
 }  // namespace qv

@@ -106,6 +106,15 @@ TEST(Cli, CheckExitStatusSaysWhetherAnythingIsHeld) {
   EXPECT_EQ(doc["rows"][1]["active"], false);
 }
 
+// "Num +" holds a "+" of its own, so not every "+" stands before the key.
+TEST(Cli, CheckTakesKeyNamesThatContainAPlus) {
+  // Windows names the key itself; Wine on an X display calls it KP_Add.
+  if (Cli({"groups"}).Out.find(" Num + ") == std::string::npos) GTEST_SKIP() << "no key is named \"Num +\" here";
+  const TProcessResult r = Cli({"check", "Ctrl+Num +", "Num +", "shift + ctrl + num +"}, "Ctrl+Num +|Num +");
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  EXPECT_EQ(r.Out, "Ctrl+Num +: held by another program\nNum +: held by another program\nCtrl+Shift+Num +: free\n");
+}
+
 TEST(Cli, GroupsListsEveryGroupAndTheTotal) {
   const TProcessResult r = Cli({"groups"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;

@@ -16,6 +16,7 @@
 #include "config/clsCmdLineReader.h"
 #include "config/clsSysFolders.h"
 #include "platform/TargetOS.h"
+#include "support/IniFiles.h"
 #include "support/gfExcept.h"
 
 namespace qv {
@@ -143,6 +144,8 @@ TEST_F(AppConfigTest, MasterConfigLayersBetweenDefaultsAndCommandLine) {
   const TCase cases[] = {
       {"[MasterConfig]\nportable=1\n", {}, true, true, false, false, false},
       {"[masterconfig]\r\n  PORTABLE = 1 \r\n", {}, true, true, false, false, false},
+      {"[MasterConfig]\n; beside the program\nportable=1\n", {}, true, true, false, false, false},
+      {"[MasterConfig]\nportable=1   ; beside the program\n", {}, false, true, false, false, false},  // no integer
       {"[MasterConfig]\nportable=0\n", {"/portable"}, true, true, false, false, false},
       {"[Log]\nsessionlog=0\n", {}, false, false, false, false, false},
       {"[Log]\nsessionlog=no\nenablelog=yes\n", {}, false, true, false, false, false},  // not integers
@@ -161,6 +164,44 @@ TEST_F(AppConfigTest, MasterConfigLayersBetweenDefaultsAndCommandLine) {
     EXPECT_EQ(config->OptEnableLog(), c.EnableLog);
     EXPECT_EQ(config->OptDiagnosticLog(), c.Diagnostic);
   }
+}
+
+// The master.config example as the README shows it, read from the README itself.
+std::string ReadmeMasterConfigExample() {
+  const std::string readme = testing::ReadBytes(fs::path(QV_SOURCE_DIR) / "README.md");
+  const std::size_t section = readme.find("[MasterConfig]");
+  if (section == std::string::npos) return {};
+  const std::size_t fence = readme.rfind("```ini\n", section);
+  const std::size_t end = readme.find("```", section);
+  if (fence == std::string::npos || end == std::string::npos) return {};
+  const std::size_t start = fence + std::string("```ini\n").size();
+  return readme.substr(start, end - start);
+}
+
+TEST_F(AppConfigTest, TheReadmesMasterConfigExampleWorksAsWritten) {
+  const std::string example = ReadmeMasterConfigExample();
+  ASSERT_NE(example.find("portable=1"), std::string::npos) << "no master.config example in the README:\n" << example;
+  WriteMasterConfig(example);
+
+  // Every value of the example is read as an integer; none falls back to its default.
+  TMemIniFile ini(Root + "app" + D + "master.config");
+  constexpr int Unread = -999;
+  for (const char* section : {"MasterConfig", "Log"}) {
+    std::vector<std::string> keys;
+    ini.ReadSection(section, keys);
+    EXPECT_FALSE(keys.empty()) << section;
+    for (const std::string& key : keys) EXPECT_NE(ini.ReadInteger(section, key, Unread), Unread) << key;
+  }
+
+  const auto config = Start();
+  EXPECT_TRUE(config->OptPortableMode());
+  EXPECT_EQ(config->EffectiveConfigDir(), LocalConfigDir());
+  EXPECT_FALSE(config->OptDevMode());
+  EXPECT_FALSE(config->OptNoConfigRead());
+  EXPECT_FALSE(config->OptNoConfigWrite());
+  EXPECT_FALSE(config->OptEnableLog());
+  EXPECT_FALSE(config->OptDiagnosticLog());
+  EXPECT_TRUE(config->OptSessionLog());
 }
 
 TEST_F(AppConfigTest, GarbageInMasterConfigNeverStopsStartUp) {

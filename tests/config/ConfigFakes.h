@@ -33,7 +33,7 @@ class TConfigSystem : public platform::ISystem {
     return found == Registry.end() ? std::string() : found->second;
   }
   bool ShellOpen(const platform::TShellOpenRequest&) override { return false; }
-  bool StartOpenWithForHtml() override { return false; }
+  void StartOpenWithForHtml() override {}
   std::uint32_t TickCount() override { return 4242; }
 
  private:

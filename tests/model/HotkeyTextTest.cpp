@@ -7,6 +7,7 @@
 
 #include "model/clsGroupListing.h"
 #include "model/gfKeyboard.h"
+#include "common/FakeInput.h"
 
 namespace qv {
 namespace {
@@ -95,6 +96,55 @@ TEST(HotkeyText, EveryWrittenCombinationParsesBack) {
   }
   // Letters, digits, function keys and the keypad are named the same everywhere.
   EXPECT_GE(checked, 16 * (26 + 10 + 24 + 16));
+}
+
+// Key names that hold a "+" of their own, on made-up layouts.
+struct TPlusCase {
+  const char* Text;
+  TModChord Chord;
+  int KeyCode;
+};
+
+void ExpectParses(const std::map<int, std::string>& names, const std::vector<TPlusCase>& cases) {
+  testing::TFakeKeyboardLayout layout(names);
+  const TGroupListing listing;
+  for (const TPlusCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    try {
+      const TCombination combination = ParseCombination(c.Text, listing);
+      EXPECT_EQ(combination.Chord, c.Chord);
+      EXPECT_EQ(combination.KeyCode, c.KeyCode);
+      EXPECT_EQ(combination.Group, kgNumPad);
+    } catch (const EUsageError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+TEST(ParseCombination, KeyNamesEndingInAPlus) {
+  auto names = testing::UsPunctuationNames();
+  names[0x6B] = "Num +";
+  ExpectParses(names, {{"Num +", mcNone, 0x6B},
+                       {"Ctrl+Num +", mcCtrl, 0x6B},
+                       {"shift + ctrl + NUM +", mcCtrlShift, 0x6B},
+                       {"Alt+Ctrl+Shift+Win+Num +", mcAltCtrlShiftWin, 0x6B}});
+}
+
+// Some layouts name the key just "+": then "Ctrl++" is Ctrl with that key.
+TEST(ParseCombination, AKeyNamedPlus) {
+  auto names = testing::UsPunctuationNames();
+  names[0x6B] = "+";
+  ExpectParses(names, {{"+", mcNone, 0x6B}, {"Ctrl++", mcCtrl, 0x6B}, {"Alt+Shift++", mcAltShift, 0x6B}});
+}
+
+TEST(ParseCombination, APlusThatStandsForNoKeyIsRefused) {
+  auto names = testing::UsPunctuationNames();
+  names[0x6B] = "Num +";
+  testing::TFakeKeyboardLayout layout(names);
+  const TGroupListing listing;
+  for (const char* text : {"Ctrl+", "Ctrl++", "+", "++", "Num+", "Ctrl+Num", "Hyper+Num +"}) {
+    EXPECT_THROW(ParseCombination(text, listing), EUsageError) << text;
+  }
 }
 
 }  // namespace

@@ -125,6 +125,12 @@ TEST_F(OptionsTest, HandWrittenFilesLoadTolerantlyAndStopAtABadName) {
        {kgFunc, kgNav},
        afShowOnlyActive,
        true},
+      // A closing bracket also separates names.
+      {"[configuration]\nKeyGroups=[kgAlpha] ,kgNum\nModChords=mcWin]mcAltCtrl\n",
+       {mcWin, mcAltCtrl},
+       {kgAlpha, kgNum},
+       afShowAll,
+       false},
       // A missing key leaves its option as it was.
       {"[configuration]\nKeyGroups=kgMedia\n", DefaultModChords, {kgMedia}, afShowAll, false},
       // A name that is no chord: KeyGroups (before it in name order) is loaded,

@@ -483,8 +483,20 @@ TEST_F(IniEngineTest, LoadIsTolerantOfCaseBlanksBracketsNumbersAndGarbage) {
        [](const TSample& S) {
          EXPECT_EQ(S.FFilter, afShowAll);
          EXPECT_EQ(S.FChords, (TModChords{mcAlt, mcWin}));
-         EXPECT_EQ(S.FGroups, (TKeyGroups{kgFunc, kgNum}));
+         EXPECT_EQ(S.FGroups, (TKeyGroups{kgAlpha, kgFunc, kgNum}));
          EXPECT_FALSE(S.FEnabled);
+       }},
+      // A closing bracket separates names like a blank or a comma; the set is
+      // the union of every name, also those after a bracket.
+      {"groups=[kgAlpha] ,kgNum\nchords=mcWin]]MCALT]",
+       [](const TSample& S) {
+         EXPECT_EQ(S.FGroups, (TKeyGroups{kgAlpha, kgNum}));
+         EXPECT_EQ(S.FChords, (TModChords{mcAlt, mcWin}));
+       }},
+      {"groups=kgAlpha]kgNum\nchords=[ ]",
+       [](const TSample& S) {
+         EXPECT_EQ(S.FGroups, (TKeyGroups{kgAlpha, kgNum}));
+         EXPECT_TRUE(S.FChords.IsEmpty());
        }},
       {"Enabled=true\nChords=\nCount=0x1F\nLetter=$41",
        [](const TSample& S) {

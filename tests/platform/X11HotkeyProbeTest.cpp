@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/PrivateXServer.h"
@@ -92,7 +94,38 @@ std::string Describe(const THotkey& hotkey) {
   return "modifier flags " + std::to_string(hotkey.Modifiers) + ", key code " + std::to_string(hotkey.KeyCode);
 }
 
-class X11HotkeyProbe : public testing::TPrivateXServerTest {};
+class X11HotkeyProbe : public testing::TPrivateXServerTest {
+ protected:
+  // Replaces the server's keymap with what `edit` makes of its text (xkbcomp
+  // reads and writes a whole keymap); an empty text means the edit found
+  // nothing to change. Xvfb's own keymap puts Scroll Lock on no modifier and
+  // Alt on Mod1, so the probe's other paths need an edited one.
+  void EditKeymap(const std::function<std::string(const std::string&)>& edit) {
+    const std::string xkbcomp = testing::FindOnPath("xkbcomp");
+    ASSERT_FALSE(xkbcomp.empty()) << "xkbcomp is not installed (package x11-xkb-utils)";
+    const testing::TTempFolder folder;
+    ASSERT_EQ(testing::RunProcess({xkbcomp, "-w", "0", Display(), folder.Text("keymap.xkb")}).ExitCode, 0);
+    const std::string edited = edit(testing::ReadBytes(folder / "keymap.xkb"));
+    ASSERT_FALSE(edited.empty());
+    testing::WriteBytes(folder / "edited.xkb", edited);
+    const testing::TProcessResult upload =
+        testing::RunProcess({xkbcomp, "-w", "0", folder.Text("edited.xkb"), Display()});
+    ASSERT_EQ(upload.ExitCode, 0) << upload.Err;
+  }
+
+  // Asks a fresh probe about each combination, as a batch and one at a time.
+  static void ExpectAnswers(const std::vector<std::pair<THotkey, bool>>& cases) {
+    const auto probe = platform::CreateNativeHotkeyProbe();
+    std::vector<THotkey> hotkeys;
+    std::vector<bool> expected;
+    for (const auto& [hotkey, held] : cases) {
+      hotkeys.push_back(hotkey);
+      expected.push_back(held);
+    }
+    EXPECT_EQ(probe->AreHeld(hotkeys), expected);
+    for (const auto& [hotkey, held] : cases) EXPECT_EQ(probe->IsHeld(hotkey), held) << Describe(hotkey);
+  }
+};
 
 TEST_F(X11HotkeyProbe, ReportsExactlyWhatAnotherProgramHolds) {
   const testing::THotkeyHolder holder(HolderArgs());
@@ -135,28 +168,54 @@ TEST_F(X11HotkeyProbe, SameAnswersTwiceAndNothingLeftBehind) {
 
 // Alt, Win and NumLock are whatever ModN the server's modifier map says.
 TEST_F(X11HotkeyProbe, ModifierBitsComeFromTheServersModifierMap) {
-  const std::string xkbcomp = testing::FindOnPath("xkbcomp");
-  ASSERT_FALSE(xkbcomp.empty()) << "xkbcomp is not installed (package x11-xkb-utils)";
-  const testing::TTempFolder folder;
-  ASSERT_EQ(testing::RunProcess({xkbcomp, "-w", "0", Display(), folder.Text("keymap.xkb")}).ExitCode, 0);
   // Alt moves from Mod1 to Mod3; nothing carries Super or Hyper any more.
-  std::string keymap = testing::ReadBytes(folder / "keymap.xkb");
-  keymap = std::regex_replace(keymap, std::regex("modifier_map Mod1"), "modifier_map Mod3");
-  keymap = std::regex_replace(keymap, std::regex(".*modifier_map Mod4.*\n"), "");
-  testing::WriteBytes(folder / "moved.xkb", keymap);
-  const testing::TProcessResult upload = testing::RunProcess({xkbcomp, "-w", "0", folder.Text("moved.xkb"), Display()});
-  ASSERT_EQ(upload.ExitCode, 0) << upload.Err;
+  ASSERT_NO_FATAL_FAILURE(EditKeymap([](std::string keymap) {
+    keymap = std::regex_replace(keymap, std::regex("modifier_map Mod1"), "modifier_map Mod3");
+    return std::regex_replace(keymap, std::regex(".*modifier_map Mod4.*\n"), "");
+  }));
 
   const testing::THotkeyHolder holder({"mod3:t", "mod1:u", "mod4:e", "ctrl:e", "ctrl+mod2:F5"});
   ASSERT_TRUE(holder.Ready()) << holder.Output();
-  const auto probe = platform::CreateNativeHotkeyProbe();
-  const std::vector<THotkey> hotkeys = {{FlagAlt, 'T'},  {FlagAlt, 'U'},   {FlagWin, 'E'},
-                                        {FlagCtrl, 'E'}, {FlagCtrl, 0x74}, {FlagCtrl, 0x75}};
-  const std::vector<bool> expected = {true, false, false, true, true, false};
-  EXPECT_EQ(probe->AreHeld(hotkeys), expected);
-  for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-    EXPECT_EQ(probe->IsHeld(hotkeys[i]), expected[i]) << Describe(hotkeys[i]);
-  }
+  ExpectAnswers({{{FlagAlt, 'T'}, true},
+                 {{FlagAlt, 'U'}, false},
+                 {{FlagWin, 'E'}, false},
+                 {{FlagCtrl, 'E'}, true},
+                 {{FlagCtrl, 0x74}, true},
+                 {{FlagCtrl, 0x75}, false}});
+}
+
+// Where Scroll Lock is a modifier, programs grab its variants too.
+TEST_F(X11HotkeyProbe, ScrollLockVariantsWhereScrollLockIsAModifier) {
+  ASSERT_NO_FATAL_FAILURE(EditKeymap([](const std::string& keymap) {
+    return std::regex_replace(keymap, std::regex("( *)modifier_map "), "$1modifier_map Mod3 { <SCLK> };\n$&",
+                              std::regex_constants::format_first_only);
+  }));
+
+  // The holder finds the Scroll Lock modifier as the probe does, and fails without one.
+  const testing::THotkeyHolder holder({"ctrl+scroll:t", "shift+lock+num+scroll:e"});
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  ExpectAnswers({{{FlagCtrl, 'T'}, true},
+                 {{FlagCtrl, 'U'}, false},
+                 {{FlagShift, 'E'}, true},
+                 {{FlagShift | FlagCtrl, 'T'}, false}});
+}
+
+// A keyboard whose Alt keys produce only Meta: Alt is Meta's modifier.
+TEST_F(X11HotkeyProbe, AltFallsBackToMetasModifier) {
+  ASSERT_NO_FATAL_FAILURE(EditKeymap([](const std::string& keymap) {
+    // Only the key symbols change; the compatibility rules keep both names.
+    const std::size_t symbols = keymap.find("xkb_symbols");
+    if (symbols == std::string::npos) return std::string();
+    std::string keys = std::regex_replace(keymap.substr(symbols), std::regex("\\bAlt_([LR])\\b"), "Meta_$1");
+    keys = std::regex_replace(keys, std::regex("modifier_map Mod1"), "modifier_map Mod3");
+    if (keys.find("Alt_") != std::string::npos || keys.find("Meta_L") == std::string::npos) return std::string();
+    return keymap.substr(0, symbols) + keys;
+  }));
+
+  // Meta sits on Mod3, so a probe that took Mod1 for Alt would answer the other way round.
+  const testing::THotkeyHolder holder({"mod3:t", "mod1:u"});
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  ExpectAnswers({{{FlagAlt, 'T'}, true}, {{FlagAlt, 'U'}, false}, {{FlagAlt | FlagShift, 'T'}, false}});
 }
 
 // A probe made before the layout changed finds the letters where they are now.

@@ -22,7 +22,6 @@ class TFakeSystem : public platform::ISystem {
   std::string AskedRegistry;  // "root|key|value" of the last registry read
   bool ShellAccepts = false;
   std::vector<platform::TShellOpenRequest> ShellRequests;
-  bool OpenWithResult = true;
   int OpenWithCalls = 0;
 
   std::string SpecialFolderPath(int csidl) override {
@@ -39,10 +38,7 @@ class TFakeSystem : public platform::ISystem {
     ShellRequests.push_back(request);
     return ShellAccepts;
   }
-  bool StartOpenWithForHtml() override {
-    ++OpenWithCalls;
-    return OpenWithResult;
-  }
+  void StartOpenWithForHtml() override { ++OpenWithCalls; }
 
   std::uint32_t TickCount() override { return 1000; }
 };

@@ -158,7 +158,7 @@ TEST_F(IniFilesTest, ReadsEveryKindOfFile) {
   }
 }
 
-TEST_F(IniFilesTest, ReadIntegerTakesDecimalAndHexadecimalOnly) {
+TEST_F(IniFilesTest, ReadIntegerTakesSignedDecimalAndHexadecimalOnly) {
   constexpr int Default = 12345;
   struct TCase {
     const char* Text;
@@ -188,9 +188,30 @@ TEST_F(IniFilesTest, ReadIntegerTakesDecimalAndHexadecimalOnly) {
       {"$", Default},
       {"0x", Default},
       {"-", Default},
-      {"-0x10", Default},
       {"$-1", Default},
       {"0x1G", Default},
+      // An optional sign before either form.
+      {"+5", 5},
+      {"-12", -12},
+      {"-$10", -16},
+      {"-0x10", -16},
+      {"+0X1f", 31},
+      {"+$FFFFFFFF", -1},
+      {"+2147483647", INT_MAX},
+      {"+2147483648", Default},
+      {"-$80000000", INT_MIN},
+      {"-$80000001", Default},
+      {"-$FFFFFFFF", Default},
+      {"+", Default},
+      {"-$", Default},
+      {"+0x", Default},
+      {"+-5", Default},
+      {"-+5", Default},
+      {"--5", Default},
+      {"- 5", Default},
+      {"$+1", Default},
+      {"0x-10", Default},
+      {"5-", Default},
   };
   std::string File = "[Int]\n";
   for (std::size_t i = 0; i < std::size(Cases); ++i) File += std::to_string(i) + "k=" + Cases[i].Text + "\n";

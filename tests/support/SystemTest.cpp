@@ -147,28 +147,29 @@ TEST_F(SystemTest, ShellOpenHandsTheRequestOnAsGiven) {
   EXPECT_EQ(FFake.OpenWithCalls, 0);
 }
 
+// Once the chooser for .htm has been started the answer is true, whether or
+// not the system has one to show.
 TEST_F(SystemTest, ShellOpenFallsBackToOpenWithForHtmOnly) {
   struct TCase {
     std::string FileName;
-    bool ShellAccepts, OpenWithResult, Expected;
+    bool ShellAccepts, Expected;
     int OpenWithCalls;
   };
   const std::vector<TCase> cases = {
-      {"C:\\docs\\page.htm", false, true, true, 1},
-      {"http://example.org/PAGE.HTM", false, true, true, 1},
-      {"page.Htm", false, false, false, 1},  // a system without the dialog
-      {"page.htm", true, true, true, 0},     // the shell took it
-      {"page.html", false, true, false, 0},
-      {"page.htm.txt", false, true, false, 0},
-      {"C:\\dir.htm\\file", false, true, false, 0},
-      {"dir.htm:stream", false, true, false, 0},
-      {"dir.htm/file", false, true, false, 0},
-      {"page", false, true, false, 0},
-      {"", false, true, false, 0},
+      {"C:\\docs\\page.htm", false, true, 1},
+      {"http://example.org/PAGE.HTM", false, true, 1},
+      {"page.Htm", false, true, 1},
+      {"page.htm", true, true, 0},  // the shell took it
+      {"page.html", false, false, 0},
+      {"page.htm.txt", false, false, 0},
+      {"C:\\dir.htm\\file", false, false, 0},
+      {"dir.htm:stream", false, false, 0},
+      {"dir.htm/file", false, false, 0},
+      {"page", false, false, 0},
+      {"", false, false, 0},
   };
   for (const TCase& c : cases) {
     FFake.ShellAccepts = c.ShellAccepts;
-    FFake.OpenWithResult = c.OpenWithResult;
     FFake.OpenWithCalls = 0;
     EXPECT_EQ(ShellOpen(c.FileName, "", "", 1, "Open"), c.Expected) << "file: " << c.FileName;
     EXPECT_EQ(FFake.OpenWithCalls, c.OpenWithCalls) << "file: " << c.FileName;
@@ -490,11 +491,15 @@ TEST_F(SystemXdgOpenTest, TargetReachesXdgOpenAsOneArgumentAndTheChildIsReaped) 
   EXPECT_TRUE(AllChildrenReaped());
 }
 
-TEST_F(SystemXdgOpenTest, MissingXdgOpenIsAFailure) {
+// Without xdg-open the shell fails; .htm still counts as done once its
+// fallback has had its turn, as on Windows, though there is no chooser here.
+TEST_F(SystemXdgOpenTest, MissingXdgOpenIsAFailureExceptForHtm) {
   fs::create_directories(FRoot / "empty");
   TEnvOverride path("PATH", (FRoot / "empty").string());
   EXPECT_FALSE(platform::NativeSystem().ShellOpen({"Open", "page.htm", "", "", 1}));
-  EXPECT_FALSE(ShellOpen("page.htm", "", "", 1, "Open"));  // and there is no open-with dialog here
+  EXPECT_TRUE(ShellOpen("page.htm", "", "", 1, "Open"));
+  EXPECT_FALSE(ShellOpen("page.html", "", "", 1, "Open"));
+  EXPECT_FALSE(ShellOpen("https://example.org/", "", "", 1, "Open"));
 }
 
 #endif

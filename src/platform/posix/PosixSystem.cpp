@@ -221,7 +221,8 @@ class TPosixSystem final : public ISystem {
     return started;
   }
 
-  bool StartOpenWithForHtml() override { return false; }
+  // xdg-open has already had its try; the desktop offers no other chooser.
+  void StartOpenWithForHtml() override {}
 
   std::uint32_t TickCount() override {
     timespec now{};

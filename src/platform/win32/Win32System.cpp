@@ -134,7 +134,7 @@ class TWin32System final : public ISystem {
     return ok != FALSE;
   }
 
-  bool StartOpenWithForHtml() override {
+  void StartOpenWithForHtml() override {
     const std::string systemDir = SystemDirectory();
     if (!systemDir.empty()) {
       const TOpenWithCommand command = HtmlOpenWithCommand(systemDir);
@@ -151,8 +151,6 @@ class TWin32System final : public ISystem {
         CloseHandle(process.hProcess);
       }
     }
-    // The caller offered the choice; whether the dialog came up is not its concern.
-    return true;
   }
 
   std::uint32_t TickCount() override { return GetTickCount(); }
