@@ -256,8 +256,6 @@ QWidget* TQtMainView::CreateResultsPage() {
   header->setSortIndicatorShown(true);
   ApplySortMarker();
   connect(header, &QHeaderView::sectionClicked, this, [this](int column) { FController->HeaderClicked(column); });
-  // The header turns its own marker on a click; the controller's marker stays.
-  connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { ApplySortMarker(); });
   const int widths[ResultColumnCount] = {120, 70, 70, 70, 150, 94};
   for (int column = 0; column < ResultColumnCount; ++column) {
     FResults->setColumnWidth(column, Scaled(this, widths[column]));
