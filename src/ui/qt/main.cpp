@@ -10,7 +10,6 @@
 
 #include "model/ProbeSession.h"
 #include "persist/clsConfig.h"
-#include "platform/HotkeyProbe.h"
 #include "ui/dmMaster.h"
 #include "ui/qt/Images.h"
 #include "ui/qt/QtMainView.h"
@@ -70,7 +69,8 @@ int main(int argc, char** argv) {
     std::string unavailable;
     try {
       probe.emplace();
-    } catch (const platform::EProbeUnavailable& e) {
+    } catch (const std::exception& e) {
+      // No X display, or a pretend probe's list that names no combination.
       unavailable = e.what();
     }
 
