@@ -124,7 +124,7 @@ TQtMainView::TQtMainView(QWidget* parent) : QMainWindow(parent) {
   const int pageFrame = std::max(0, FPages->sizeHint().width() - FPages->widget(0)->sizeHint().width());
   // The page's own margins inside the tab frame are the style's; a little room covers them.
   const int fit = std::max(bar->sizeHint().width(), bar->minimumWidth()) + pageFrame + columns + 2 * Scaled(this, 5) +
-                  Scaled(this, 12);
+                  Scaled(this, 24);
   const int width = std::max(Scaled(this, 892), fit);
   resize(width, Scaled(this, 573) + menuBar()->sizeHint().height());
 
