@@ -443,7 +443,12 @@ bool TQtMainView::KeyGroupTicked(TKeyGroup group) const { return FGroupBoxes.at(
 
 void TQtMainView::SetKeyGroupTicked(TKeyGroup group, bool ticked) { FGroupBoxes.at(group)->setChecked(ticked); }
 
-void TQtMainView::SetResultRows(const std::vector<TResultRow>& rows) { FResultsModel->SetRows(rows); }
+void TQtMainView::SetResultRows(const std::vector<TResultRow>& rows) {
+  FResultsModel->SetRows(rows);
+  // The list would lay its rows out later and paint a second time; now it
+  // paints once, with the scroll bars already fitting the new rows.
+  FResults->doItemsLayout();
+}
 
 std::vector<int> TQtMainView::SelectedResultRows() const {
   std::vector<int> rows;
