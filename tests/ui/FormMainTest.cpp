@@ -643,7 +643,9 @@ TEST_F(FormMainTest, ChoicesSurviveARestart) {
   Form->SetShowGridlines(true);
   View.WindowPlacement = {{40, 30, 1000, 700}, true};
   Close();
-  EXPECT_NE(ReadBytes(ConfigFile()).find("KeyGroups=\r\n"), std::string::npos) << "an empty set is written empty";
+  // The line end is the platform's own.
+  EXPECT_TRUE(std::regex_search(ReadBytes(ConfigFile()), std::regex("(^|\n)KeyGroups=\r?\n")))
+      << "an empty set is written empty";
 
   Start();
   EXPECT_EQ(Form->ModChords(), (TModChords{mcNone, mcAltCtrlShiftWin}));
