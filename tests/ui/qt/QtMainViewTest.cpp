@@ -207,7 +207,7 @@ TEST_F(QtMainViewTest, HeaderClicksSortThroughTheControllerAndShowItsMarker) {
   EXPECT_EQ(ShownRows().front()[1], "A");
 }
 
-TEST_F(QtMainViewTest, CommandsOfARunMenuAreEnabledOnlyWithRows) {
+TEST_F(QtMainViewTest, ResultCommandsAreEnabledOnlyWithRows) {
   EXPECT_FALSE(FView->ActionOf(ui::aHotkeyListCopy)->isEnabled());
   ChooseTwoChordsAndTwoGroups();
   FView->ActionOf(ui::aTestHotkeys)->trigger();
