@@ -1,11 +1,14 @@
-// Times the main window's test command -- F9 with all 16 chords and 7 groups
-// ticked, 2000 combinations -- from the key press to the filled list, against
-// the same probing alone. The window here draws nothing, so the difference is
-// what the window's own work (building, filtering and handing over the rows)
-// costs on top of the probe. Prints the medians of several rounds.
+// Times a full test run in the Linux window -- every chord with every key
+// group, 2000 combinations -- from the test command to the list drawn on the
+// screen, against the probe alone on the same combinations. Counts how often
+// the list is painted per run. Prints the median of several rounds.
 //
-//   window_bench [ROUNDS]
+//   window_bench [ROUNDS]      (on an X display)
 
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -13,12 +16,11 @@
 #include <iostream>
 #include <vector>
 
-#include "model/clsGroupListing.h"
+#include "model/ProbeSession.h"
 #include "model/clsKey.h"
 #include "persist/clsConfig.h"
-#include "platform/HotkeyProbe.h"
-#include "ui/FakeMainView.h"
-#include "ui/frmQVmain.h"
+#include "ui/qt/QtMainView.h"
+#include "ui/qt/ResultsModel.h"
 
 namespace {
 
@@ -30,11 +32,26 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-template <typename Run>
-double Milliseconds(Run&& run) {
-  const auto start = Clock::now();
-  run();
+double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Counts the paints of the list's viewport.
+class TPaintCounter final : public QObject {
+ public:
+  int Count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+void ProcessEventsFor(int milliseconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 }  // namespace
@@ -42,44 +59,64 @@ double Milliseconds(Run&& run) {
 int main(int argc, char** argv) {
   using namespace qv;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-
-  TQVOptions options;
-  Options = &options;
+  QApplication app(argc, argv);
+  // The saved options are read but never written: the window is not closed.
+  TProgramSettings settings([] {
+    auto config = TAppConfig::Create<TQVConfig>(false);
+    config->SetFlags(config->Flags().Exclude(cfDoEnsureFolders).Exclude(cfDoCommandLine));
+    config->Initialize();
+    return config;
+  });
   try {
-    platform::IHotkeyProbe& probe = platform::HotkeyProbe();
-    TModChords chords;
-    for (TModChord chord : AllModChords) chords.Include(chord);
-    TKeyGroups groups;
-    for (TKeyGroup group : AllKeyGroups) groups.Include(group);
+    TProbeSession probe;
+    ui::qt::TQtMainView window;
+    window.ShowWithStoredPlacement();
+    ProcessEventsFor(500);
+    window.Controller().SelectAllModChords();
+    window.Controller().SelectAllKeyGroups();
 
-    TKeyList list;
-    list.AddCombinations(chords, groups);
+    TKeyList keys;
+    TModChords allChords;
+    for (TModChord chord : AllModChords) allChords.Include(chord);
+    TKeyGroups allGroups;
+    for (TKeyGroup group : AllKeyGroups) allGroups.Include(group);
+    keys.AddCombinations(allChords, allGroups);
     std::vector<platform::THotkey> hotkeys;
-    for (int i = 0; i < list.Count(); ++i) hotkeys.push_back(HotkeyOf(list.Items(i).ModChord(), list.Items(i).KeyCode()));
+    for (int i = 0; i < keys.Count(); ++i) {
+      hotkeys.push_back(HotkeyOf(keys.Items(i).ModChord(), keys.Items(i).KeyCode()));
+    }
 
-    testing::TFakeMainView view;
-    ui::TFormMain form(view);
-    form.SetModChords(chords);
-    form.SetKeyGroups(groups);
-
-    std::vector<double> window;
-    std::vector<double> probeAlone;
+    TPaintCounter paints;
+    window.ResultsView()->viewport()->installEventFilter(&paints);
+    std::vector<double> probeOnly, untilFilled, untilDrawn, paintCounts;
+    int rows = 0;
     for (int round = 0; round < rounds; ++round) {
-      probeAlone.push_back(Milliseconds([&] { probe.AreHeld(hotkeys); }));
-      window.push_back(Milliseconds([&] { form.Execute(ui::aTestHotkeys); }));
-      if (!view.Errors.empty()) {
-        std::cerr << "window_bench: " << view.Errors.front() << '\n';
-        return 3;
+      const auto probeStart = Clock::now();
+      const std::vector<bool> held = probe.Probe().AreHeld(hotkeys);
+      probeOnly.push_back(Since(probeStart));
+
+      paints.Count = 0;
+      const auto start = Clock::now();
+      window.ActionOf(ui::aTestHotkeys)->trigger();
+      untilFilled.push_back(Since(start));
+      while (paints.Count == 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      untilDrawn.push_back(Since(start));
+      ProcessEventsFor(300);
+      paintCounts.push_back(paints.Count);
+      rows = window.ResultsModel()->rowCount();
+      if (std::count(held.begin(), held.end(), true) != window.Controller().Hotkeys().ActiveKeyCount()) {
+        std::cerr << "window_bench: the window and the probe disagree\n";
+        return 1;
       }
     }
-    std::cout << std::fixed << std::setprecision(1) << view.Rows.size() << " rows, "
-              << form.Hotkeys().ActiveKeyCount() << " held, " << rounds << " rounds\n"
-              << "F9 to the filled list: median " << Median(window) << " ms\n"
-              << "the probe alone:       median " << Median(probeAlone) << " ms\n";
-  } catch (const platform::EProbeUnavailable& e) {
+    std::cout << std::fixed << std::setprecision(1) << rows << " rows, " << rounds << " rounds (medians)\n"
+              << "probe alone:                          " << Median(probeOnly) << " ms\n"
+              << "test command until the list is filled: " << Median(untilFilled) << " ms\n"
+              << "test command until the list is drawn:  " << Median(untilDrawn) << " ms\n"
+              << "paints of the list per run:            " << std::setprecision(0) << Median(paintCounts) << "\n";
+  } catch (const std::exception& e) {
     std::cerr << "window_bench: " << e.what() << '\n';
     return 3;
   }
-  Options = nullptr;
   return 0;
 }

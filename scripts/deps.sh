@@ -9,6 +9,8 @@ QV_PACKAGES="
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64
   xvfb xauth x11-utils x11-xkb-utils xdotool xclip
+  qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
+  openbox imagemagick
 "
 
 qv_sudo() {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "common/FakeInput.h"
 #include "common/TempFolder.h"

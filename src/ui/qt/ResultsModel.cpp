@@ -1,0 +1,38 @@
+#include "ui/qt/ResultsModel.h"
+
+#include "model/ResultsText.h"
+#include "ui/qt/QtText.h"
+
+namespace qv::ui::qt {
+
+void TResultsModel::SetRows(const std::vector<TResultRow>& rows) {
+  beginResetModel();
+  FRows = &rows;
+  endResetModel();
+}
+
+void TResultsModel::Clear() {
+  beginResetModel();
+  FRows = nullptr;
+  endResetModel();
+}
+
+int TResultsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !FRows ? 0 : static_cast<int>(FRows->size());
+}
+
+int TResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ResultColumnCount; }
+
+QVariant TResultsModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !FRows || !index.isValid() || index.row() >= rowCount()) return {};
+  return QStr((*FRows)[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())]);
+}
+
+QVariant TResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= ResultColumnCount) {
+    return QAbstractTableModel::headerData(section, orientation, role);
+  }
+  return QString::fromUtf8(ResultColumnCaptions[static_cast<std::size_t>(section)]);
+}
+
+}  // namespace qv::ui::qt

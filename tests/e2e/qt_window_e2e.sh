@@ -1,0 +1,256 @@
+#!/bin/sh
+# The real quorvel on the virtual display, driven with real key presses while
+# another program holds hotkeys (one of them only under Num Lock): a test run,
+# select all and copy against quorvel-cli, the F5 cycle, grid lines, saving,
+# the restart with the same choices and place, and /nowriteconfig. Screenshots
+# of every page, a menu and the About box are left in ARTIFACTS.
+#   qt_window_e2e.sh BIN_DIR ARTIFACTS
+set -eu
+bin=$(cd "$1" && pwd)
+mkdir -p "$2"
+artifacts=$(cd "$2" && pwd)
+rm -f "$artifacts"/*.png
+
+DISPLAY=":$(cat "$QV_TEST_DISPLAY_DIR/display")"
+export DISPLAY
+unset WAYLAND_DISPLAY QUORVEL_NULL_PROBE SESSION_MANAGER QT_SCALE_FACTOR QT_FONT_DPI
+# Qt's own widgets everywhere, the save dialog included, whatever desktop the
+# machine has; settings and documents in a private home.
+export QT_QPA_PLATFORM=xcb QT_QPA_PLATFORMTHEME= LC_ALL=C.UTF-8
+work=$(mktemp -d)
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+app="$work/app"
+mkdir -p "$app/config"
+cp "$bin/quorvel" "$bin/quorvel-cli" "$app/"
+config="$app/config/quorvel-config.ini"
+formstate="$app/config/quorvel-formstate.ini"
+documents="$HOME/Documents"
+
+pids=""
+cleanup() {
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "qt_window_e2e: FAILED: $*" >&2
+  exit 1
+}
+step() { echo "== $*"; }
+
+# Waits up to 15 s for a visible window whose title matches; prints its id.
+find_window() {
+  i=0
+  while [ $i -lt 150 ]; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    i=$((i + 1))
+    sleep 0.1
+  done
+  return 1
+}
+gone() {
+  i=0
+  while [ $i -lt 100 ]; do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    i=$((i + 1))
+    sleep 0.1
+  done
+  return 1
+}
+key() {
+  xdotool key --clearmodifiers "$@"
+  sleep 0.3
+}
+shot() {
+  sleep 0.3
+  import -window root "$artifacts/$1.png"
+}
+# Selects every row and copies until the clipboard holds exactly FILE's bytes
+# (a run may still be drawing); fails with both texts otherwise.
+expect_clipboard() {
+  i=0
+  while [ $i -lt 20 ]; do
+    key ctrl+a ctrl+c
+    xclip -o -selection clipboard >"$work/clip.txt" 2>/dev/null || true
+    cmp -s "$work/clip.txt" "$1" && return 0
+    i=$((i + 1))
+    sleep 0.3
+  done
+  diff "$1" "$work/clip.txt" | head -n 20 >&2 || true
+  fail "$2: the clipboard differs from $(basename "$1")"
+}
+start_quorvel() {
+  (cd "$app" && exec ./quorvel "$@") >>"$work/quorvel.log" 2>&1 &
+  quorvel_pid=$!
+  pids="$pids $quorvel_pid"
+  window=$(find_window '^Mirelday Quorvel$') || fail "the window did not appear: $(cat "$work/quorvel.log")"
+  xdotool windowactivate --sync "$window"
+  sleep 0.5
+}
+close_quorvel() {
+  xdotool windowactivate --sync "$window"
+  key alt+F4
+  i=0
+  while kill -0 "$quorvel_pid" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -lt 100 ] || fail "the window did not close on Alt+F4"
+    sleep 0.1
+  done
+  wait "$quorvel_pid" || fail "quorvel exited with status $?"
+}
+geometry() { xdotool getwindowgeometry "$1" | sed -n 's/^ *\(Position\|Geometry\): *\([0-9x,]*\).*/\2/p' | tr '\n' ' '; }
+cli() { (cd "$app" && ./quorvel-cli "$@" /portable); }
+
+step "window manager and a program holding hotkeys"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids="$pids $!"
+i=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  i=$((i + 1))
+  [ $i -lt 100 ] || fail "Openbox did not start: $(cat "$work/openbox.log")"
+  sleep 0.1
+done
+mkfifo "$work/holder-in"
+"$bin/x11_hotkey_holder" ctrl+alt:t win:F12 shift+num:F5 ctrl+shift:k alt+shift:F3 \
+  <"$work/holder-in" >"$work/holder-out" 2>&1 &
+pids="$pids $!"
+exec 9>"$work/holder-in"
+i=0
+until grep -qx ready "$work/holder-out" 2>/dev/null; do
+  i=$((i + 1))
+  [ $i -lt 100 ] || fail "the holder could not hold its hotkeys: $(cat "$work/holder-out")"
+  sleep 0.1
+done
+
+# The choices both programs start from.
+printf '[configuration]\nKeyGroups=kgAlpha,kgFunc\nModChords=mcShift,mcWin,mcAltCtrl,mcAltShift,mcCtrlShift\nShowActiveFilter=afShowAll\nShowGridlines=False\n' >"$config"
+cli test --no-header >"$work/all.txt"
+cli test --no-header --show active >"$work/active.txt"
+cli test --no-header --show inactive >"$work/inactive.txt"
+cli test >"$work/all-with-header.txt"
+for held in 'Alt+Ctrl	T	Yes' 'Win	F12	Yes' 'Shift	F5	Yes' 'Ctrl+Shift	K	Yes' 'Alt+Shift	F3	Yes'; do
+  grep -q "^$held	" "$work/all.txt" || fail "quorvel-cli does not see $held"
+done
+[ "$(wc -l <"$work/all.txt")" -eq 250 ] || fail "expected 250 rows from quorvel-cli"
+
+step "F9, Ctrl+A, Ctrl+C give the rows of quorvel-cli test"
+start_quorvel /portable
+shot main-before-run
+key F9
+expect_clipboard "$work/all.txt" "after F9"
+shot results-all
+
+step "F5 three times: only active, only inactive, all again"
+key F5
+expect_clipboard "$work/active.txt" "first F5"
+shot results-active
+key F5
+expect_clipboard "$work/inactive.txt" "second F5"
+shot results-inactive
+key F5
+expect_clipboard "$work/all.txt" "third F5"
+
+step "Ctrl+G shows grid lines"
+key ctrl+g
+shot results-gridlines
+
+step "the other pages, a menu and the About box"
+key ctrl+Tab
+shot page-key-groups
+key ctrl+Tab
+shot page-help
+xdotool windowactivate --sync "$window"
+key alt+r
+shot menu-result-list
+key Escape
+key F1
+about=$(find_window '^About Mirelday Quorvel$') || fail "F1 did not open the About box"
+shot about
+# From Close back to the toggle, then open it.
+key shift+Tab space
+shot about-more-information
+key Escape
+gone '^About Mirelday Quorvel$' || fail "Escape did not close the About box"
+
+step "Ctrl+S, typing results, Enter writes results.txt with the header"
+xdotool windowactivate --sync "$window"
+key ctrl+s
+dialog=$(find_window '^Save hotkey listing$') || fail "Ctrl+S did not open the save dialog"
+shot save-dialog
+key ctrl+a
+xdotool type --delay 40 results
+key Return
+i=0
+until [ -f "$documents/results.txt" ]; do
+  i=$((i + 1))
+  [ $i -lt 50 ] || fail "no results.txt in $documents: $(ls -la "$documents" 2>&1)"
+  sleep 0.1
+done
+sleep 0.3
+cmp -s "$documents/results.txt" "$work/all-with-header.txt" || {
+  diff "$work/all-with-header.txt" "$documents/results.txt" | head -n 10 >&2
+  fail "results.txt differs from quorvel-cli test"
+}
+
+step "ticks, filter, grid lines and place survive a restart"
+xdotool windowactivate --sync "$window"
+key ctrl+1
+key F5
+xdotool windowmove "$window" 140 60
+sleep 0.8
+before=$(geometry "$window")
+close_quorvel
+grep -qx 'ModChords=mcAlt,mcCtrl,mcShift,mcWin,mcAltCtrl,mcAltShift,mcCtrlShift' "$config" || fail "chords not saved: $(cat "$config")"
+grep -qx 'KeyGroups=kgAlpha,kgFunc' "$config" || fail "key groups not saved: $(cat "$config")"
+grep -qx 'ShowActiveFilter=afShowOnlyActive' "$config" || fail "filter not saved: $(cat "$config")"
+grep -qx 'ShowGridlines=True' "$config" || fail "grid lines not saved: $(cat "$config")"
+grep -q '^\[FormState\]' "$formstate" || fail "no window state in $formstate"
+cli test --no-header --show active >"$work/active-2.txt"
+
+start_quorvel /portable
+after=$(geometry "$window")
+[ "$before" = "$after" ] || fail "the window came back at $after instead of $before"
+key F9
+expect_clipboard "$work/active-2.txt" "after the restart"
+shot restarted-only-active-gridlines
+close_quorvel
+echo "window $after; $(grep -c . "$work/active-2.txt") active rows after the restart"
+
+step "/nowriteconfig leaves the configuration file alone"
+cp "$config" "$work/config-before.ini"
+start_quorvel /portable /nowriteconfig
+key ctrl+g
+key F5
+close_quorvel
+cmp -s "$config" "$work/config-before.ini" || fail "/nowriteconfig changed the configuration file"
+
+step "the window at 144 dots per inch"
+xvfb_fd=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1800x1300x24 -nolisten tcp 3>"$xvfb_fd" >/dev/null 2>&1 &
+pids="$pids $!"
+i=0
+until [ -s "$xvfb_fd" ]; do
+  i=$((i + 1))
+  [ $i -lt 100 ] || fail "the second Xvfb did not start"
+  sleep 0.1
+done
+DISPLAY=":$(tr -d '\n' <"$xvfb_fd")"
+rm -f "$xvfb_fd"
+openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+pids="$pids $!"
+sleep 1
+QT_SCALE_FACTOR=1.5 start_quorvel /portable /nowriteconfig
+key F9
+sleep 1
+shot results-144dpi
+close_quorvel
+
+echo "screenshots in $artifacts:"
+ls "$artifacts"

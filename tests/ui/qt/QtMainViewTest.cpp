@@ -1,0 +1,220 @@
+// The Qt window's wiring: key presses reach the controller's commands, and
+// what the controller decides reaches the controls. The behaviour itself is
+// tested with the controller.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "common/TempFolder.h"
+#include "model/ProbeSession.h"
+#include "model/ResultsText.h"
+#include "persist/clsConfig.h"
+#include "ui/qt/QtMainView.h"
+#include "ui/qt/ResultsModel.h"
+
+namespace qv::testing {
+namespace {
+
+using ui::qt::TQtMainView;
+
+// One application for the whole run, on Qt's display-less platform, with the
+// settings in a private home and a pretend probe that holds two combinations.
+class TQtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    FHome = std::make_unique<TTempFolder>();
+    setenv("HOME", PathText(FHome->Path()).c_str(), 1);
+    setenv("XDG_CONFIG_HOME", PathText(FHome->Path() / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", PathText(FHome->Path() / ".local/share").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QUORVEL_NULL_PROBE", "Ctrl+Alt+T|Win+F12", 1);
+    unsetenv("DISPLAY");
+    static int argc = 1;
+    static char name[] = "qt_ui_tests";
+    static char* argv[] = {name, nullptr};
+    FApp = std::make_unique<QApplication>(argc, argv);
+    FSettings = std::make_unique<TProgramSettings>([] { return TAppConfig::Create<TQVConfig>(true); });
+    FProbe = std::make_unique<TProbeSession>();
+  }
+  void TearDown() override {
+    FProbe.reset();
+    FSettings.reset();
+    FApp.reset();
+    FHome.reset();
+  }
+
+ private:
+  std::unique_ptr<TTempFolder> FHome;
+  std::unique_ptr<QApplication> FApp;
+  std::unique_ptr<TProgramSettings> FSettings;
+  std::unique_ptr<TProbeSession> FProbe;
+};
+
+const auto* const Environment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+class QtMainViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FView = std::make_unique<TQtMainView>();
+    FView->show();
+    FView->activateWindow();
+    QApplication::setActiveWindow(FView.get());
+    QApplication::processEvents();
+    ASSERT_TRUE(FView->windowHandle());
+  }
+
+  // A key pressed on the focused control as the windowing system delivers it:
+  // through Qt's shortcut handling first, then to the control.
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+    QApplication::processEvents();
+  }
+
+  void ClickHeader(int column) {
+    QHeaderView* header = FView->ResultsView()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(header->viewport(), &event);
+    }
+    QApplication::processEvents();
+  }
+
+  // The rows as the results list shows them.
+  std::vector<std::vector<std::string>> ShownRows() const {
+    const ui::qt::TResultsModel* model = FView->ResultsModel();
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      rows.emplace_back();
+      for (int column = 0; column < model->columnCount(); ++column) {
+        rows.back().push_back(model->index(row, column).data().toString().toStdString());
+      }
+    }
+    return rows;
+  }
+
+  std::vector<std::vector<std::string>> ControllerRows() const {
+    std::vector<std::vector<std::string>> rows;
+    for (const ui::TResultRow& row : FView->Controller().ResultRows()) rows.emplace_back(row.begin(), row.end());
+    return rows;
+  }
+
+  void ChooseTwoChordsAndTwoGroups() {
+    TModChords chords;
+    chords.Include(mcAltCtrl);
+    chords.Include(mcWin);
+    TKeyGroups groups;
+    groups.Include(kgAlpha);
+    groups.Include(kgFunc);
+    FView->Controller().SetModChords(chords);
+    FView->Controller().SetKeyGroups(groups);
+  }
+
+  std::unique_ptr<TQtMainView> FView;
+};
+
+TEST_F(QtMainViewTest, F9RunsTheTestAndEveryRowReachesTheList) {
+  ChooseTwoChordsAndTwoGroups();
+  ASSERT_EQ(FView->ResultsModel()->rowCount(), 0);
+
+  Press(Qt::Key_F9);
+
+  // Two chords with 26 letters and 24 function keys.
+  ASSERT_EQ(FView->ResultsModel()->rowCount(), 100);
+  EXPECT_EQ(ShownRows(), ControllerRows());
+  int held = 0;
+  for (const auto& row : ShownRows()) held += row[2] == "Yes" ? 1 : 0;
+  EXPECT_EQ(held, 2);
+}
+
+TEST_F(QtMainViewTest, F5MovesBetweenTheShowCommandsAndRefillsTheList) {
+  ChooseTwoChordsAndTwoGroups();
+  Press(Qt::Key_F9);
+  ASSERT_EQ(FView->ActionOf(ui::aHotkeyListShowOnlyActive)->shortcut(), QKeySequence(Qt::Key_F5));
+
+  Press(Qt::Key_F5);
+  EXPECT_EQ(FView->Controller().ShowActiveFilter(), afShowOnlyActive);
+  EXPECT_TRUE(FView->ActionOf(ui::aHotkeyListShowOnlyActive)->isChecked());
+  EXPECT_FALSE(FView->ActionOf(ui::aHotkeyListShowAll)->isChecked());
+  EXPECT_TRUE(FView->ActionOf(ui::aHotkeyListShowOnlyActive)->shortcut().isEmpty());
+  EXPECT_EQ(FView->ActionOf(ui::aHotkeyListShowOnlyInactive)->shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_EQ(FView->ResultsModel()->rowCount(), 2);
+
+  Press(Qt::Key_F5);
+  EXPECT_EQ(FView->Controller().ShowActiveFilter(), afShowOnlyInactive);
+  EXPECT_EQ(FView->ResultsModel()->rowCount(), 98);
+  Press(Qt::Key_F5);
+  EXPECT_EQ(FView->Controller().ShowActiveFilter(), afShowAll);
+  EXPECT_EQ(FView->ResultsModel()->rowCount(), 100);
+}
+
+TEST_F(QtMainViewTest, SelectAllAndCopyReachTheCommandsWhileTheHelpTextHasTheFocus) {
+  ChooseTwoChordsAndTwoGroups();
+  Press(Qt::Key_F9);
+  auto* pages = FView->findChild<QTabWidget*>();
+  ASSERT_TRUE(pages);
+  pages->setCurrentIndex(2);
+  auto* help = FView->findChild<QPlainTextEdit*>();
+  ASSERT_TRUE(help);
+  help->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), help);
+  QGuiApplication::clipboard()->clear();
+
+  Press(Qt::Key_A, Qt::ControlModifier);
+  Press(Qt::Key_C, Qt::ControlModifier);
+
+  std::vector<std::string> lines;
+  for (const auto& row : ControllerRows()) lines.push_back(JoinResultCells(row));
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), ResultLinesToText(lines));
+  EXPECT_EQ(FView->Controller().ResultRows().size(), 100u);
+}
+
+TEST_F(QtMainViewTest, HeaderClicksSortThroughTheControllerAndShowItsMarker) {
+  ChooseTwoChordsAndTwoGroups();
+  Press(Qt::Key_F9);
+  QHeaderView* header = FView->ResultsView()->horizontalHeader();
+  EXPECT_EQ(header->sortIndicatorSection(), -1);
+
+  ClickHeader(3);
+  EXPECT_EQ(header->sortIndicatorSection(), 3);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_EQ(ShownRows(), ControllerRows());
+  // Text order, as the controller sorts: "112" (F1) before "65" (A).
+  EXPECT_EQ(ShownRows().front()[3], "112");
+
+  ClickHeader(3);
+  EXPECT_EQ(header->sortIndicatorSection(), 3);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_EQ(ShownRows().front()[3], "90");
+
+  // A new fill shows the key list's order and no marker.
+  Press(Qt::Key_F9);
+  EXPECT_EQ(header->sortIndicatorSection(), -1);
+  EXPECT_EQ(ShownRows().front()[1], "A");
+}
+
+TEST_F(QtMainViewTest, ResultCommandsAreEnabledOnlyWithRows) {
+  EXPECT_FALSE(FView->ActionOf(ui::aHotkeyListCopy)->isEnabled());
+  ChooseTwoChordsAndTwoGroups();
+  FView->ActionOf(ui::aTestHotkeys)->trigger();
+  EXPECT_TRUE(FView->ActionOf(ui::aHotkeyListCopy)->isEnabled());
+  EXPECT_TRUE(FView->ActionOf(ui::aHotkeyListSave)->isEnabled());
+  EXPECT_EQ(FView->ActionOf(ui::aHotkeyListCopy)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+}
+
+}  // namespace
+}  // namespace qv::testing
