@@ -9,6 +9,7 @@ QV_PACKAGES="
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64
   xvfb xauth x11-utils xdotool xclip
+  locales
 "
 
 qv_sudo() {
@@ -36,6 +37,11 @@ qv_install_deps() {
     echo "== installing:$missing"
     qv_sudo apt-get update -q
     qv_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+  fi
+  # The settings tests write numbers under a locale whose decimal mark is a comma.
+  if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    echo "== generating the de_DE.UTF-8 locale"
+    qv_sudo localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
   fi
 }
 
