@@ -45,8 +45,12 @@ qv_install_deps() {
   fi
 }
 
-# True when this machine can start 32-bit Windows programs under Wine (some
-# kernels are built or run without 32-bit support).
+# True when this machine can start 32-bit Windows programs under Wine: some
+# kernels are built or run without 32-bit support, and without wine32 Debian's
+# wine wrapper quietly runs 64-bit Wine. So this builds the win32 preset's
+# smallest program and runs it. Run from the source folder.
 qv_wine32_works() {
-  wine --version >/dev/null 2>&1
+  cmake --preset win32 >/dev/null &&
+    cmake --build --preset win32 --target wine_check >/dev/null &&
+    build/win32/wine-run --check >/dev/null 2>&1
 }
