@@ -8,7 +8,7 @@ QV_PACKAGES="
   googletest libgtest-dev libgmock-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64
-  xvfb xauth x11-utils xdotool xclip
+  xvfb xauth x11-utils xdotool xclip openbox imagemagick fonts-wine
 "
 
 qv_sudo() {
