@@ -654,7 +654,7 @@ void TMainWindow::PaintTotals(HDC dc) {
     RECT field = {left + label.cx + Scale(6, FDpi), top, right, top + height};
     if (field.right - field.left < Scale(24, FDpi)) field.left = field.right - Scale(24, FDpi);
     FillSolid(dc, field, GetSysColor(COLOR_WINDOW));
-    DrawEdge(dc, &field, BDR_SUNKENOUTER, BF_RECT);
+    FrameSolid(dc, field, GetSysColor(COLOR_BTNSHADOW));
     RECT value = field;
     InflateRect(&value, -Scale(4, FDpi), 0);
     TSelect font(dc, FTotalBold[i] ? FFonts.LargeBold : FFonts.Large);
