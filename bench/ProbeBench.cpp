@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "model/QVdecl.h"
-#include "model/clsGroupListing.h"
 #include "model/clsKey.h"
 #include "platform/HotkeyProbe.h"
 
@@ -40,14 +39,14 @@ int main(int argc, char** argv) {
   using namespace qv;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
+  TModChords chords;
+  for (TModChord chord : AllModChords) chords.Include(chord);
+  TKeyGroups groups;
+  for (TKeyGroup group : AllKeyGroups) groups.Include(group);
+  TKeyList list;
+  list.AddCombinations(chords, groups);
   std::vector<platform::THotkey> hotkeys;
-  for (TKeyGroup group : AllKeyGroups) {
-    for (TModChord chord : AllModChords) {
-      for (int code : GroupListing().KeyList(group)) {
-        hotkeys.push_back(HotkeyOf(chord, code));
-      }
-    }
-  }
+  for (int i = 0; i < list.Count(); ++i) hotkeys.push_back(HotkeyOf(list.Items(i).ModChord(), list.Items(i).KeyCode()));
 
   try {
     platform::IHotkeyProbe& probe = platform::HotkeyProbe();

@@ -9,15 +9,16 @@
 #include <ostream>
 
 #include "cli/CliConfig.h"
-#include "cli/HotkeyText.h"
+#include "cli/ChoiceLists.h"
 #include "config/clsCmdLineReader.h"
 #include "config/clsSysFolders.h"
 #include "config/gfFileVersionInfo.h"
 #include "platform/FileSystem.h"
+#include "model/HotkeyText.h"
+#include "model/ProbeSession.h"
 #include "model/ResultsText.h"
 #include "model/clsGroupListing.h"
 #include "model/clsKey.h"
-#include "platform/Console.h"
 #include "platform/HotkeyProbe.h"
 
 namespace qv::cli {
@@ -27,43 +28,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* ProgramName = "quorvel-cli";
-// Set to combinations separated by "|" to run against a pretend system that
-// holds exactly those (no display needed).
-constexpr const char* NullProbeVariable = "QUORVEL_NULL_PROBE";
-
-// The probe for this run, installed for as long as the object lives.
-class TProbeSession {
- public:
-  TProbeSession() {
-    std::string heldText;
-    if (platform::ReadEnvironmentVariable(NullProbeVariable, heldText)) {
-      std::vector<platform::THotkey> held;
-      std::size_t start = 0;
-      while (start <= heldText.size()) {
-        const std::size_t end = std::min(heldText.find('|', start), heldText.size());
-        const std::string item = heldText.substr(start, end - start);
-        if (item.find_first_not_of(" \t") != std::string::npos) {
-          const TCombination combination = ParseCombination(item);
-          held.push_back(HotkeyOf(combination.Chord, combination.KeyCode));
-        }
-        start = end + 1;
-      }
-      FProbe = platform::CreateNullHotkeyProbe(std::move(held));
-    } else {
-      FProbe = platform::CreateNativeHotkeyProbe();
-    }
-    FPrevious = platform::SetHotkeyProbe(FProbe.get());
-  }
-  ~TProbeSession() { platform::SetHotkeyProbe(FPrevious); }
-  TProbeSession(const TProbeSession&) = delete;
-  TProbeSession& operator=(const TProbeSession&) = delete;
-
-  platform::IHotkeyProbe& Probe() { return *FProbe; }
-
- private:
-  std::unique_ptr<platform::IHotkeyProbe> FProbe;
-  platform::IHotkeyProbe* FPrevious = nullptr;
-};
 
 Json RowJson(TKey& key) {
   return Json{{"modifiers", key.ModChordDisplayName()},
@@ -100,11 +64,7 @@ struct TTestOptions {
 // read; the defaults for the rest.
 TQVOptions SavedChoices(const std::vector<std::string>& args) {
   TProgramSettings settings([&args] { return TCliConfig::Open(args); });
-  try {
-    AppConfig->LoadConfig();
-  } catch (const std::exception&) {
-    // A bad value stops the load at its key; what was read before it stays.
-  }
+  AppConfig->TryLoadConfig();
   return *Options;
 }
 
@@ -124,13 +84,8 @@ int RunTest(const std::vector<std::string>& args, const TTestOptions& options, s
   TProbeSession session;
   WriteNotice(session.Probe(), err);
 
-  // Group by group, within a group chord by chord: the order of the results list.
   TKeyList list;
-  for (TKeyGroup group : AllKeyGroups) {
-    for (TModChord chord : AllModChords) {
-      if (groups.Contains(group) && chords.Contains(chord)) list.AddGroup(chord, group);
-    }
-  }
+  list.AddCombinations(chords, groups);
   list.DetectActiveKeys();
 
   std::vector<TKey*> rows;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "config/clsCmdLineReader.h"
-#include "config/clsSysFolders.h"
 #include "platform/System.h"
 #include "platform/TargetOS.h"
 #include "support/gfPaths.h"
@@ -28,40 +27,6 @@ std::unique_ptr<TCliConfig> TCliConfig::Open(const std::vector<std::string>& arg
 
 std::string TCliConfig::ApplicationExecutablePath() const {
   return ExtractFilePath(platform::System().ExecutablePath()) + GuiExecutableName();
-}
-
-std::string TCliConfig::RunModeName() const {
-  if (SysFolders().RunningFromCDROMDrive()) return "read-only medium";
-  if (UsingDevEnvironment()) return "developer";
-  if (UsingLocalConfigDir()) return "portable";
-  return "normal";
-}
-
-std::string TCliConfig::RunModeReason() const {
-  const TCmdLineReader& reader = CmdLineReader();
-  if (SysFolders().RunningFromCDROMDrive()) return "the program runs from a CD-ROM drive: nothing is written";
-  if (UsingDevEnvironment()) {
-    if (RunningUnderDevEnvironment()) return "the program runs from the developer folder";
-    return reader.HasArg("dev") ? "the /dev switch" : "devmode=1 in master.config";
-  }
-  if (UsingLocalConfigDir()) {
-    if (OptPortableMode()) return reader.HasArg("portable") ? "the /portable switch" : "portable=1 in master.config";
-    return "the program runs from a removable drive";
-  }
-  return "settings live in the user's own folders";
-}
-
-std::string TCliConfig::NoReadReason() const {
-  const TCmdLineReader& reader = CmdLineReader();
-  return reader.HasArg("noreadconfig") || reader.HasArg("nrc") ? "the /noreadconfig switch"
-                                                               : "noreadconfig=1 in master.config";
-}
-
-std::string TCliConfig::NoWriteReason() const {
-  if (SysFolders().RunningFromCDROMDrive()) return "read-only medium";
-  const TCmdLineReader& reader = CmdLineReader();
-  return reader.HasArg("nowriteconfig") || reader.HasArg("nwc") ? "the /nowriteconfig switch"
-                                                                : "nowriteconfig=1 in master.config";
 }
 
 }  // namespace qv::cli

@@ -20,13 +20,6 @@ class TCliConfig : public TQVConfig {
   // Read from the given command line (program first); folders are never created.
   static std::unique_ptr<TCliConfig> Open(const std::vector<std::string>& args);
 
-  // One line of why the run mode is what it is.
-  std::string RunModeName() const;
-  std::string RunModeReason() const;
-  // Why reading or writing the configuration is switched off.
-  std::string NoReadReason() const;
-  std::string NoWriteReason() const;
-
  protected:
   std::string ApplicationExecutablePath() const override;
 };

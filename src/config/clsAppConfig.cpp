@@ -190,6 +190,40 @@ std::string TAppConfig::SpellConfigFilename() const {
 std::string TAppConfig::ConfigID() const { return FSysFolders->ThisAppBareName(); }
 std::string TAppConfig::ApplicationID() const { return FSysFolders->ThisAppBareName(); }
 
+std::string TAppConfig::RunModeName() const {
+  if (SysFolders().RunningFromCDROMDrive()) return "read-only medium";
+  if (UsingDevEnvironment()) return "developer";
+  if (UsingLocalConfigDir()) return "portable";
+  return "normal";
+}
+
+std::string TAppConfig::RunModeReason() const {
+  const TCmdLineReader& reader = CmdLineReader();
+  if (SysFolders().RunningFromCDROMDrive()) return "the program runs from a CD-ROM drive: nothing is written";
+  if (UsingDevEnvironment()) {
+    if (RunningUnderDevEnvironment()) return "the program runs from the developer folder";
+    return reader.HasArg("dev") ? "the /dev switch" : "devmode=1 in master.config";
+  }
+  if (UsingLocalConfigDir()) {
+    if (OptPortableMode()) return reader.HasArg("portable") ? "the /portable switch" : "portable=1 in master.config";
+    return "the program runs from a removable drive";
+  }
+  return "settings live in the user's own folders";
+}
+
+std::string TAppConfig::NoReadReason() const {
+  const TCmdLineReader& reader = CmdLineReader();
+  return reader.HasArg("noreadconfig") || reader.HasArg("nrc") ? "the /noreadconfig switch"
+                                                               : "noreadconfig=1 in master.config";
+}
+
+std::string TAppConfig::NoWriteReason() const {
+  if (SysFolders().RunningFromCDROMDrive()) return "read-only medium";
+  const TCmdLineReader& reader = CmdLineReader();
+  return reader.HasArg("nowriteconfig") || reader.HasArg("nwc") ? "the /nowriteconfig switch"
+                                                                : "nowriteconfig=1 in master.config";
+}
+
 bool TAppConfig::ConfigFileExists() const {
   const std::string fileName = EffectiveConfigFilename();
   return !fileName.empty() && platform::FileSystem().FileExists(fileName);

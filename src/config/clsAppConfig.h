@@ -92,6 +92,14 @@ class TAppConfig {
   virtual std::string LogConfigSection() const { return "Log"; }
   virtual std::string SpellConfigSection() const { return "Spell"; }
 
+  // The run mode in a word or two ("normal", "portable", "developer",
+  // "read-only medium") and why it applies, for the program's info displays.
+  std::string RunModeName() const;
+  std::string RunModeReason() const;
+  // Why reading or writing the configuration is switched off.
+  std::string NoReadReason() const;
+  std::string NoWriteReason() const;
+
   bool ConfigFileExists() const;
   bool ConfigDirExists() const;
   bool DataDirExists() const;

@@ -56,6 +56,15 @@ void TKeyList::AddGroup(TModChord chord, TKeyGroup keyGroup) {
   }
 }
 
+void TKeyList::AddCombinations(TModChords chords, TKeyGroups groups) {
+  for (TKeyGroup group : AllKeyGroups) {
+    if (!groups.Contains(group)) continue;
+    for (TModChord chord : AllModChords) {
+      if (chords.Contains(chord)) AddGroup(chord, group);
+    }
+  }
+}
+
 void TKeyList::DetectActiveKeys() {
   // One batch in list order: a probe may overlap its requests, with the same
   // answers as probing the keys one after another.

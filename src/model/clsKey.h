@@ -59,6 +59,9 @@ class TKeyList {
   int Add(std::unique_ptr<TKey> aKey);
   // Adds one key per code of the group, in the group's order, all with the chord.
   void AddGroup(TModChord chord, TKeyGroup keyGroup);
+  // Appends the keys of a test run: group by group in TKeyGroup order, within a
+  // group chord by chord in TModChord order. The order of the results list.
+  void AddCombinations(TModChords chords, TKeyGroups groups);
   // Probes every key once, in list order.
   void DetectActiveKeys();
 

@@ -1,5 +1,7 @@
 #include "persist/clsConfig.h"
 
+#include <exception>
+
 #include "persist/gfRTTIEngine.h"
 
 namespace qv {
@@ -7,9 +9,27 @@ namespace qv {
 TQVOptions* Options = nullptr;
 TQVConfig* AppConfig = nullptr;
 
+void TQVConfig::TryLoadConfig() {
+  FLoadingKey.clear();
+  FLoadProblem.clear();
+  std::string message;
+  try {
+    LoadConfig();
+    return;
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+  }
+  if (message.empty()) message = "the configuration could not be read";
+  FLoadProblem = FLoadingKey.empty() ? message : FLoadingKey + ": " + message;
+}
+
 void TQVConfig::DoLoadConfig() {
   TRTTIIniLoadEngine engine;
+  // Notes each key before it is read, so that a failure can name its key.
+  engine.SetOnProperty([this](TRTTIEngine&, TPersistent&, PPropInfo propInfo, bool&) { FLoadingKey = propInfo->Name; });
   engine.IniLoad(Options, EffectiveConfigFilename(), OptionsSection);
+  FLoadingKey.clear();
 }
 
 void TQVConfig::DoSaveConfig() {

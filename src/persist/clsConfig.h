@@ -18,12 +18,25 @@ class TQVConfig : public TAppConfig {
  public:
   std::string ClassName() const override { return "TQVConfig"; }
 
+  // LoadConfig with every failure caught: a bad value stops the load at its
+  // key, what was read before it stays, and the run goes on with the rest at
+  // their previous values. Every front end reads the configuration this way.
+  void TryLoadConfig();
+  // What stopped the last TryLoadConfig, for diagnostics: the key being read
+  // and the error's message ("ModChords: Invalid property element: mcHyper");
+  // empty when everything could be read.
+  const std::string& LoadProblem() const { return FLoadProblem; }
+
  protected:
   // Reads Options from the configuration file; a value that is no member of
   // its type stops the load at that key, with the keys before it kept.
   void DoLoadConfig() override;
   // Replaces the section with the four options; other sections stay.
   void DoSaveConfig() override;
+
+ private:
+  std::string FLoadingKey;
+  std::string FLoadProblem;
 };
 
 // The options and the configuration of the run; nullptr outside a

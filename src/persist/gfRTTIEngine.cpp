@@ -117,17 +117,11 @@ void TRTTIIniStoreEngine::IniStore(TPersistent* AInstance, TCustomIniFile* AIniF
 void TRTTIIniStoreEngine::IniStore(TPersistent* AInstance, const std::string& FN, const std::string& ASection) {
   TMemIniFile Ini(FN);
   IniStore(AInstance, &Ini, ASection);
-  platform::IFileSystem& Files = platform::FileSystem();
-  if (!Files.FileExists(FN)) {
+  if (!platform::FileSystem().FileExists(FN)) {
     // Nothing was written: like a file-backed store, create no file.
     std::vector<std::string> Sections;
     Ini.ReadSections(Sections);
     if (Sections.empty()) return;
-  } else {
-    // The memory copy of a file that cannot be read is empty; replacing the
-    // file with it would lose what the file holds.
-    std::string Ignored;
-    if (Files.ReadFile(FN, Ignored) != 0) throw EIniFileException(Format(SIniFileWriteError, FN));
   }
   Ini.UpdateFile();
 }

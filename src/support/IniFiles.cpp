@@ -465,11 +465,25 @@ bool TCustomIniFile::ValueExists(const std::string& Section, const std::string& 
   return false;
 }
 
+namespace {
+
+// The file's bytes; a missing file reads as empty. False when the file exists
+// but cannot be read: its contents are unknown, and writing back what was read
+// instead would lose them.
+bool ReadIniBytes(const std::string& FileName, std::string& Bytes) {
+  platform::IFileSystem& Files = platform::FileSystem();
+  if (Files.ReadFile(FileName, Bytes) == 0) return true;
+  Bytes.clear();
+  return !Files.FileExists(FileName);
+}
+
+}  // namespace
+
 // --- TMemIniFile -------------------------------------------------------------
 
 TMemIniFile::TMemIniFile(const std::string& FileName) : TCustomIniFile(FileName) {
   std::string Bytes;
-  if (platform::FileSystem().ReadFile(FileName, Bytes) != 0) Bytes.clear();
+  FReadFailed = !ReadIniBytes(FileName, Bytes);
   FText = std::make_unique<TIniText>(TIniText::Parse(Bytes));
 }
 
@@ -495,6 +509,7 @@ void TMemIniFile::EraseSection(const std::string& Section) { FText->EraseSection
 void TMemIniFile::DeleteKey(const std::string& Section, const std::string& Ident) { FText->DeleteKey(Section, Ident); }
 
 void TMemIniFile::UpdateFile() {
+  if (FReadFailed) RaiseWriteError(FileName());
   if (platform::FileSystem().WriteFileAtomic(FileName(), FText->Serialize()) != 0) RaiseWriteError(FileName());
 }
 
@@ -507,20 +522,19 @@ TIniFile::~TIniFile() = default;
 // A missing or unreadable file reads as empty, so every read gives its default.
 TIniText TIniFile::Load() const {
   std::string Bytes;
-  if (platform::FileSystem().ReadFile(FileName(), Bytes) != 0) Bytes.clear();
+  ReadIniBytes(FileName(), Bytes);
   return TIniText::Parse(Bytes);
 }
 
-// Loads, changes and writes back the whole file. A file that exists but cannot
-// be read is never replaced, as its contents would be lost.
+// Loads, changes and writes back the whole file; a file that exists but cannot
+// be read is never replaced.
 template <typename Change>
 void TIniFile::Update(Change&& Apply) {
-  platform::IFileSystem& Files = platform::FileSystem();
   std::string Bytes;
-  if (Files.FileExists(FileName()) && Files.ReadFile(FileName(), Bytes) != 0) RaiseWriteError(FileName());
+  if (!ReadIniBytes(FileName(), Bytes)) RaiseWriteError(FileName());
   TIniText Text = TIniText::Parse(Bytes);
   if (!Apply(Text)) return;
-  if (Files.WriteFileAtomic(FileName(), Text.Serialize()) != 0) RaiseWriteError(FileName());
+  if (platform::FileSystem().WriteFileAtomic(FileName(), Text.Serialize()) != 0) RaiseWriteError(FileName());
 }
 
 std::string TIniFile::ReadString(const std::string& Section, const std::string& Ident, const std::string& Default) {

@@ -42,7 +42,8 @@ class TCustomIniFile {
 };
 
 // Reads the whole file once, when created; a missing or unreadable file is
-// empty. Writes change only the memory until `UpdateFile`.
+// empty. Writes change only the memory until `UpdateFile`, which never replaces
+// a file that existed but could not be read.
 class TMemIniFile : public TCustomIniFile {
  public:
   explicit TMemIniFile(const std::string& FileName);
@@ -56,11 +57,13 @@ class TMemIniFile : public TCustomIniFile {
   void DeleteKey(const std::string& Section, const std::string& Ident) override;
 
   // Replaces the file with the contents held in memory; raises
-  // `EIniFileException` when that fails, leaving the file as it was.
+  // `EIniFileException` when that fails, or when the file could not be read at
+  // creation, leaving the file as it was.
   void UpdateFile();
 
  private:
   std::unique_ptr<TIniText> FText;
+  bool FReadFailed = false;
 };
 
 // Reads the file on every read, so changes made by others are seen. Every write

@@ -63,6 +63,20 @@ std::string JoinStrings(const std::vector<std::string>& List, const std::string&
   return result;
 }
 
+std::vector<std::string> SplitString(const std::string& S, char Separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = S.find(Separator, start);
+    if (end == std::string::npos) {
+      parts.push_back(S.substr(start));
+      return parts;
+    }
+    parts.push_back(S.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
 std::string Trim(const std::string& S) {
   // Unsigned: bytes of multi-byte characters are above 127 and must survive.
   const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };

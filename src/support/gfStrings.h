@@ -23,6 +23,10 @@ void DeleteLastChars(std::string& S, int Count);
 // The items in order with Separator between neighbours.
 std::string JoinStrings(const std::vector<std::string>& List, const std::string& Separator);
 
+// The parts of S between separators, empty ones included, so that joining
+// them with Separator gives S back: "a,,b" gives "a", "", "b" and "" gives "".
+std::vector<std::string> SplitString(const std::string& S, char Separator);
+
 // S without leading and trailing characters of code 32 or below.
 std::string Trim(const std::string& S);
 

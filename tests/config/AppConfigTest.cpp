@@ -207,6 +207,48 @@ TEST_F(AppConfigTest, NoReadAndNoWriteSwitches) {
   EXPECT_EQ(normal->Saves, 1);
 }
 
+// The texts an info display shows: each run mode with the layer that chose it.
+TEST_F(AppConfigTest, RunModeTextsNameTheLayerThatDecided) {
+  struct TCase {
+    const char* MasterConfig;
+    std::vector<std::string> Switches;
+    std::uint32_t DriveKind;
+    const char* Name;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"", {}, platform::dtFixed, "normal", "settings live in the user's own folders"},
+      {"", {"/portable"}, platform::dtFixed, "portable", "the /portable switch"},
+      {"[MasterConfig]\nportable=1\n", {}, platform::dtFixed, "portable", "portable=1 in master.config"},
+      {"", {}, platform::dtRemovable, "portable", "the program runs from a removable drive"},
+      {"", {"/dev", "/portable"}, platform::dtFixed, "developer", "the /dev switch"},
+      {"[MasterConfig]\ndevmode=1\n", {}, platform::dtRemovable, "developer", "devmode=1 in master.config"},
+      {"[MasterConfig]\ndevmode=1\n",
+       {"/portable"},
+       platform::dtCDROM,
+       "read-only medium",
+       "the program runs from a CD-ROM drive: nothing is written"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Reason);
+    WriteMasterConfig(c.MasterConfig);
+    Files.Kind = c.DriveKind;
+    const auto config = Start(c.Switches);
+    EXPECT_EQ(config->RunModeName(), c.Name);
+    EXPECT_EQ(config->RunModeReason(), c.Reason);
+  }
+
+  Files.Kind = platform::dtFixed;
+  WriteMasterConfig("[MasterConfig]\nnoreadconfig=1\nnowriteconfig=1\n");
+  EXPECT_EQ(Start()->NoReadReason(), "noreadconfig=1 in master.config");
+  EXPECT_EQ(Start()->NoWriteReason(), "nowriteconfig=1 in master.config");
+  EXPECT_EQ(Start({"-NRC"})->NoReadReason(), "the /noreadconfig switch");
+  EXPECT_EQ(Start({"/noreadconfig"})->NoReadReason(), "the /noreadconfig switch");
+  EXPECT_EQ(Start({"/nwc"})->NoWriteReason(), "the /nowriteconfig switch");
+  Files.Kind = platform::dtCDROM;
+  EXPECT_EQ(Start({"/nwc"})->NoWriteReason(), "read-only medium");
+}
+
 TEST_F(AppConfigTest, ARenamedExecutableMovesTheConfiguration) {
   UseExecutable("other");
   const auto config = Start();

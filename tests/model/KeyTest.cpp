@@ -59,6 +59,43 @@ TEST(KeyList, AddGroupKeepsChordThenGroupOrder) {
   EXPECT_TRUE(probe.Asked.empty());
 }
 
+// The run's order: groups in TKeyGroup order, chords inside in TModChord order,
+// whatever order the sets were built in; appended after what the list holds.
+TEST(KeyList, AddCombinationsPutsGroupsOutsideAndChordsInside) {
+  TFakeProbe probe;
+  TKeyList list;
+  list.AddGroup(mcNone, kgNum);
+  list.AddCombinations(TModChords{mcCtrl, mcAlt}, TKeyGroups{kgFunc, kgAlpha});
+  ASSERT_EQ(list.Count(), 10 + 2 * 26 + 2 * 24);
+  struct TBlock {
+    int First;
+    int Size;
+    TModChord Chord;
+    TKeyGroup Group;
+    int FirstCode;
+  };
+  const TBlock blocks[] = {{0, 10, mcNone, kgNum, 0x30},
+                           {10, 26, mcAlt, kgAlpha, 0x41},
+                           {36, 26, mcCtrl, kgAlpha, 0x41},
+                           {62, 24, mcAlt, kgFunc, 0x70},
+                           {86, 24, mcCtrl, kgFunc, 0x70}};
+  for (const TBlock& block : blocks) {
+    for (int i = 0; i < block.Size; ++i) {
+      const TKey& key = list.Items(block.First + i);
+      EXPECT_EQ(key.ModChord(), block.Chord) << block.First + i;
+      EXPECT_EQ(key.KeyGroup(), block.Group) << block.First + i;
+      EXPECT_EQ(key.KeyCode(), block.FirstCode + i) << block.First + i;
+    }
+  }
+  EXPECT_FALSE(list.Tested());
+
+  TKeyList empty;
+  empty.AddCombinations(TModChords{}, TKeyGroups{kgAlpha});
+  empty.AddCombinations(TModChords{mcAlt}, TKeyGroups{});
+  EXPECT_EQ(empty.Count(), 0);
+  EXPECT_TRUE(probe.Asked.empty());
+}
+
 TEST(KeyList, CountsFollowTheProbeAndResetOnEveryChange) {
   TFakeProbe probe({{0x0008, 0x70}, {0x0008, 0x87}});
   TKeyList list;

@@ -11,6 +11,7 @@
 #include "config/clsCmdLineReader.h"
 #include "platform/TargetOS.h"
 #include "support/IniFiles.h"
+#include "support/SysUtils.h"
 
 namespace qv {
 namespace {
@@ -58,15 +59,13 @@ class OptionsTest : public ::testing::Test {
   TQVOptions Loaded(const std::string& text) {
     WriteConfig(text);
     const auto settings = Start();
-    try {
-      AppConfig->LoadConfig();
-    } catch (const std::exception&) {
-      // As the window does: a bad value stops the load, the rest stays.
-    }
+    AppConfig->TryLoadConfig();
+    Problem = AppConfig->LoadProblem();
     return *Options;
   }
 
   TTempFolder Temp;
+  std::string Problem;  // of the last Loaded
 };
 
 const std::string DefaultSection = std::string("[configuration]") + LineBreak + "KeyGroups=kgAlpha,kgNum,kgPunct" +
@@ -116,6 +115,7 @@ TEST_F(OptionsTest, HandWrittenFilesLoadTolerantlyAndStopAtABadName) {
     TKeyGroups Groups;
     TShowActiveFilter Filter;
     bool Gridlines;
+    const char* Problem = "";
   };
   const TCase cases[] = {
       // Lower case, brackets and blanks in sets.
@@ -134,7 +134,15 @@ TEST_F(OptionsTest, HandWrittenFilesLoadTolerantlyAndStopAtABadName) {
        DefaultModChords,
        {kgFunc},
        afShowAll,
-       false},
+       false,
+       "ModChords: Invalid property element: mcHyper"},
+      // A bad filter name: the sets before it are loaded.
+      {"[configuration]\nKeyGroups=kgNav\nModChords=mcAlt\nShowActiveFilter=afShowSome\nShowGridlines=True\n",
+       {mcAlt},
+       {kgNav},
+       afShowAll,
+       false,
+       "ShowActiveFilter: Invalid property element: afShowSome"},
       // No section at all, and garbage.
       {"[other]\nKeyGroups=kgFunc\n", DefaultModChords, DefaultKeyGroups, afShowAll, false},
       {"\x01\x02[configuration\nKeyGroups==\nModChords=,,,\n", DefaultModChords, DefaultKeyGroups, afShowAll, false},
@@ -146,7 +154,22 @@ TEST_F(OptionsTest, HandWrittenFilesLoadTolerantlyAndStopAtABadName) {
     EXPECT_EQ(loaded.KeyGroups(), c.Groups);
     EXPECT_EQ(loaded.ShowActiveFilter(), c.Filter);
     EXPECT_EQ(loaded.ShowGridlines(), c.Gridlines);
+    EXPECT_EQ(Problem, c.Problem);
   }
+}
+
+TEST_F(OptionsTest, TryLoadConfigForgetsTheProblemOfAnEarlierLoad) {
+  WriteConfig("[configuration]\nKeyGroups=kgFunc,kgNone\n");
+  const auto settings = Start();
+  AppConfig->TryLoadConfig();
+  EXPECT_EQ(AppConfig->LoadProblem(), "KeyGroups: Invalid property element: kgNone");
+  EXPECT_EQ(Options->KeyGroups(), DefaultKeyGroups);
+  EXPECT_THROW(AppConfig->LoadConfig(), EConvertError) << "the plain load still reports the failure";
+
+  WriteConfig("[configuration]\nKeyGroups=kgFunc\n");
+  AppConfig->TryLoadConfig();
+  EXPECT_EQ(AppConfig->LoadProblem(), "");
+  EXPECT_EQ(Options->KeyGroups(), (TKeyGroups{kgFunc}));
 }
 
 TEST_F(OptionsTest, SavingReplacesTheSectionAndKeepsOtherSections) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Win32HotkeyHolder.h"
@@ -33,6 +37,52 @@ TEST(Win32HotkeyProbe, WindowIsHiddenAndTopLevel) {
   ASSERT_NE(probe.Window(), nullptr);
   EXPECT_FALSE(IsWindowVisible(probe.Window()));
   EXPECT_EQ(GetAncestor(probe.Window(), GA_PARENT), GetDesktopWindow());
+}
+
+// The outcome of one call on another thread: "raised" with the message, or the answer.
+template <typename Call>
+std::string OnAnotherThread(Call&& call) {
+  std::string outcome;
+  std::thread other([&] {
+    try {
+      outcome = call() ? "held" : "free";
+    } catch (const std::logic_error& e) {
+      outcome = std::string("raised: ") + e.what();
+    } catch (...) {
+      outcome = "raised something else";
+    }
+  });
+  other.join();
+  return outcome;
+}
+
+// Another thread's calls would fail every registration and read as "all held".
+TEST(Win32HotkeyProbe, BelongsToTheThreadThatCreatedIt) {
+  TWin32HotkeyProbe probe;
+  const THotkey free = {0x7, 0x7E};  // Alt+Ctrl+Shift+F15
+  ASSERT_FALSE(probe.IsHeld(free)) << "something else on this desktop holds it";
+
+  const std::string single = OnAnotherThread([&] { return probe.IsHeld(free); });
+  EXPECT_EQ(single.rfind("raised: ", 0), 0u) << single;
+  EXPECT_NE(single.find("thread"), std::string::npos) << single;
+  const THotkey batch[] = {free, {0x7, 0x7F}};
+  const std::string many = OnAnotherThread([&] { return probe.AreHeld(batch).at(0); });
+  EXPECT_EQ(many.rfind("raised: ", 0), 0u) << many;
+
+  // The owner still gets true answers afterwards.
+  EXPECT_FALSE(probe.IsHeld(free));
+  EXPECT_EQ(probe.AreHeld(batch), (std::vector<bool>{false, false}));
+
+  // A probe made on another thread answers there, and raises here.
+  std::unique_ptr<TWin32HotkeyProbe> foreign;
+  std::string there;
+  std::thread maker([&] {
+    foreign = std::make_unique<TWin32HotkeyProbe>();
+    there = foreign->IsHeld(free) ? "held" : "free";
+  });
+  maker.join();
+  EXPECT_EQ(there, "free");
+  EXPECT_THROW(foreign->IsHeld(free), std::logic_error);
 }
 
 struct TProbeCase {

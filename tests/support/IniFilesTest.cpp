@@ -392,6 +392,28 @@ TEST_F(IniFilesTest, Win32WriteToAFileHeldOpenRaisesAndKeepsIt) {
   }
 }
 
+// What a memory copy made while the file could not be read holds is not the
+// file: it is never written back, even once the file is free again.
+TEST_F(IniFilesTest, Win32MemIniFileNeverWritesBackAFileItCouldNotRead) {
+  const std::filesystem::path Path = Temp / "config.ini";
+  const std::string Old = "; mine\r\n[S]\r\nk=old\r\n";
+  WriteBytes(Path, Old);
+  const HANDLE Holder =
+      CreateFileW(Path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(Holder, INVALID_HANDLE_VALUE);
+  TMemIniFile Unread(PathText(Path));
+  CloseHandle(Holder);
+  EXPECT_EQ(Unread.ReadString("S", "k", Absent), Absent);
+  Unread.WriteString("S", "k", "new");
+  EXPECT_EQ(WriteErrorOutcome([&] { Unread.UpdateFile(); }, PathText(Path)), 0);
+  EXPECT_EQ(ReadBytes(Path), Old);
+
+  TMemIniFile Read(PathText(Path));
+  Read.WriteString("S", "k", "new");
+  Read.UpdateFile();
+  EXPECT_EQ(ReadBytes(Path), "; mine\r\n[S]\r\nk=new\r\n");
+}
+
 #else
 
 using testing::RunUnprivileged;
@@ -425,13 +447,21 @@ TEST_F(PosixIniFilesTest, WriteIntoAReadOnlyFolderRaisesAndKeepsTheFile) {
   EXPECT_EQ(EntryNames(Temp / "folder"), std::set<std::string>{"config.ini"});
 }
 
-// Replacing a file that could not be read would lose everything in it.
+// Replacing a file that could not be read would lose everything in it, though
+// the folder would allow it.
 TEST_F(PosixIniFilesTest, AFileThatCannotBeReadIsNeverReplaced) {
   const std::string Old = "[S]\nk=old\n";
   const std::string Path = MakeConfig(0777, 0000, Old);
   EXPECT_EQ(
       RunUnprivileged([&] { return WriteErrorOutcome([&] { TIniFile(Path).WriteString("S", "k", "new"); }, Path); }),
       0);
+  EXPECT_EQ(RunUnprivileged([&] {
+              TMemIniFile Ini(Path);
+              if (Ini.ReadString("S", "k", Absent) != Absent) return 10;
+              Ini.WriteString("S", "k", "new");
+              return WriteErrorOutcome([&] { Ini.UpdateFile(); }, Path);
+            }),
+            0);
   EXPECT_EQ(ReadBytes(Path), Old);
   EXPECT_EQ(EntryNames(Temp / "folder"), std::set<std::string>{"config.ini"});
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -115,6 +116,17 @@ TEST(StringsTest, JoinStringsPutsSeparatorOnlyBetweenItems) {
   EXPECT_EQ(JoinStrings({"a", "b", "c"}, " "), "a b c");
   EXPECT_EQ(JoinStrings({"", ""}, ", "), ", ");
   EXPECT_EQ(JoinStrings({"x", "y"}, ""), "xy");
+}
+
+TEST(StringsTest, SplitStringKeepsEmptyPartsAndJoinsBack) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"", {""}},      {"a", {"a"}},           {"a,b", {"a", "b"}},         {"a,,b", {"a", "", "b"}},
+      {",", {"", ""}}, {",a,", {"", "a", ""}}, {" x , y ", {" x ", " y "}},
+  };
+  for (const auto& [text, parts] : cases) {
+    EXPECT_EQ(SplitString(text, ','), parts) << text;
+    EXPECT_EQ(JoinStrings(SplitString(text, ','), ","), text);
+  }
 }
 
 }  // namespace

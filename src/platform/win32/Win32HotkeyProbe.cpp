@@ -1,5 +1,6 @@
 #include "platform/win32/Win32HotkeyProbe.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace qv::platform {
@@ -31,7 +32,7 @@ bool RegisterProbeWindowClass(HINSTANCE instance) {
 
 }  // namespace
 
-TWin32HotkeyProbe::TWin32HotkeyProbe() {
+TWin32HotkeyProbe::TWin32HotkeyProbe() : FOwnerThreadId(GetCurrentThreadId()) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   SetLastError(0);
   if (!RegisterProbeWindowClass(instance)) ThrowUnavailable("registering the probe window class");
@@ -50,7 +51,16 @@ TWin32HotkeyProbe::~TWin32HotkeyProbe() {
   DestroyWindow(FWindow);
 }
 
+void TWin32HotkeyProbe::CheckThread() const {
+  if (GetCurrentThreadId() != FOwnerThreadId) {
+    throw std::logic_error("The hotkey probe was used on thread " + std::to_string(GetCurrentThreadId()) +
+                           ", but it belongs to thread " + std::to_string(FOwnerThreadId) +
+                           ", which created its window: every answer would read as held");
+  }
+}
+
 bool TWin32HotkeyProbe::IsHeld(const THotkey& hotkey) {
+  CheckThread();
   // Any refusal counts as held; the reason does not matter.
   if (!RegisterHotKey(FWindow, FHotKeyTestAtom, hotkey.Modifiers, hotkey.KeyCode)) return true;
   UnregisterHotKey(FWindow, FHotKeyTestAtom);

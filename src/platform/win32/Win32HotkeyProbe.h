@@ -1,8 +1,8 @@
 #pragma once
 // The Windows probe: claims a combination with RegisterHotKey on a hidden window
-// of this program and gives it back at once. Use it on the thread that created
-// it: the system refuses hotkeys for another thread's window, and every refusal
-// reads as held.
+// of this program and gives it back at once. It belongs to the thread that
+// created it: the system refuses hotkeys for another thread's window, and every
+// refusal would read as held, so a call from another thread raises instead.
 
 #include <windows.h>
 
@@ -18,6 +18,7 @@ class TWin32HotkeyProbe final : public IHotkeyProbe {
   TWin32HotkeyProbe(const TWin32HotkeyProbe&) = delete;
   TWin32HotkeyProbe& operator=(const TWin32HotkeyProbe&) = delete;
 
+  // Raises std::logic_error on any thread but the creating one.
   bool IsHeld(const THotkey& hotkey) override;
 
   // The id of every probe: the global atom of "gfHotKeyTestOnly", or 0 when
@@ -26,6 +27,9 @@ class TWin32HotkeyProbe final : public IHotkeyProbe {
   HWND Window() const { return FWindow; }
 
  private:
+  void CheckThread() const;
+
+  DWORD FOwnerThreadId = 0;
   ATOM FHotKeyTestAtom = 0;
   HWND FWindow = nullptr;
 };
