@@ -151,6 +151,9 @@ for _ in $(seq 1 120); do
   sleep 0.5
 done
 grep -q ready "$out/holder.out" || fail "the holder did not register its hotkeys: $(cat "$out/holder.out")"
+status=0
+(cd "$work" && "$wine_run" ./quorvel-cli.exe check Ctrl+Alt+T /portable) >/dev/null || status=$?
+[ $status -eq 1 ] || fail "quorvel-cli check does not see the holder's Alt+Ctrl+T as held (status $status)"
 
 [ -d "$documents" ] && [ ! -L "$documents" ] ||
   fail "$documents must be a folder of the test prefix (delete the prefix to have it made again)"

@@ -20,6 +20,9 @@ constexpr int ShortCutGap = 24;
 constexpr int RightMargin = 12;
 constexpr int ItemPadding = 6;
 
+// Item data of a separator.
+constexpr ULONG_PTR SeparatorData = ~ULONG_PTR(0);
+
 UINT ItemState(const TAction& action) {
   return (action.Checked ? MFS_CHECKED : MFS_UNCHECKED) | (action.Enabled ? MFS_ENABLED : MFS_DISABLED);
 }
@@ -40,8 +43,10 @@ void AddItems(HMENU menu, const std::vector<TMenuItem>& items, const std::array<
     std::wstring text;
     switch (item.Kind) {
       case TMenuItem::Separator:
-        info.fMask = MIIM_FTYPE;
-        info.fType = MFT_SEPARATOR;
+        // Drawn here too, so the picture column runs through.
+        info.fMask = MIIM_FTYPE | MIIM_DATA;
+        info.fType = MFT_SEPARATOR | MFT_OWNERDRAW;
+        info.dwItemData = SeparatorData;
         break;
       case TMenuItem::SubMenu: {
         const HMENU sub = CreatePopupMenu();
@@ -152,6 +157,11 @@ TSmallImage TMenus::ImageOf(ULONG_PTR itemData) const {
 }
 
 void TMenus::Measure(MEASUREITEMSTRUCT& item) const {
+  if (item.itemData == SeparatorData) {
+    item.itemWidth = 0;
+    item.itemHeight = static_cast<UINT>(Scale(7, FDpi));
+    return;
+  }
   const int action = ActionOfCommand(item.itemID);
   if (action < 0) return;
   const std::wstring caption = Widen(StripAccelerator(FActions[action].Caption));
@@ -172,15 +182,25 @@ void TMenus::Measure(MEASUREITEMSTRUCT& item) const {
 }
 
 void TMenus::Draw(const DRAWITEMSTRUCT& item) const {
+  const HDC dc = item.hDC;
+  const RECT r = item.rcItem;
+  const int gutterWidth = Scale(Picture + 2 * GutterPadding, FDpi);
+  if (item.itemData == SeparatorData) {
+    FillSolid(dc, r, GetSysColor(COLOR_MENU));
+    FillSolid(dc, {r.left, r.top, r.left + gutterWidth, r.bottom},
+              Blend(GetSysColor(COLOR_MENU), GetSysColor(COLOR_BTNSHADOW), 40));
+    const int y = (r.top + r.bottom) / 2;
+    FillSolid(dc, {r.left + gutterWidth + Scale(TextGap, FDpi), y, r.right, y + 1},
+              Blend(GetSysColor(COLOR_MENU), GetSysColor(COLOR_BTNSHADOW), 160));
+    return;
+  }
   const int action = ActionOfCommand(item.itemID);
   if (action < 0) return;
   const TAction& a = FActions[action];
-  const HDC dc = item.hDC;
-  const RECT r = item.rcItem;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
   const bool disabled = (item.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
   const bool checked = (item.itemState & ODS_CHECKED) != 0;
-  const int gutter = Scale(Picture + 2 * GutterPadding, FDpi);
+  const int gutter = gutterWidth;
 
   FillSolid(dc, r, GetSysColor(COLOR_MENU));
   FillSolid(dc, {r.left, r.top, r.left + gutter, r.bottom}, Blend(GetSysColor(COLOR_MENU), GetSysColor(COLOR_BTNSHADOW), 40));
