@@ -15,6 +15,7 @@
 #include "model/clsGroupListing.h"
 #include "persist/clsConfig.h"
 #include "platform/TargetOS.h"
+#include "platform/Text.h"
 #include "support/FakePlatform.h"
 #include "support/gfPaths.h"
 #include "ui/dmMaster.h"
@@ -341,7 +342,7 @@ TEST_F(FormMainTest, F5StepsThroughTheViewsWithoutProbingAgain) {
     Form->Execute(*f5);
     EXPECT_EQ(Form->ShowActiveFilter(), step.filter);
     for (TActionId id : {aHotkeyListShowAll, aHotkeyListShowOnlyActive, aHotkeyListShowOnlyInactive}) {
-      EXPECT_EQ(View.Actions[id].ShortCut, id == step.f5On ? TShortCut{0, VK_F5_CODE} : TShortCut{})
+      EXPECT_EQ(View.Actions[id].ShortCut, (id == step.f5On ? TShortCut{0, VK_F5_CODE} : TShortCut{}))
           << View.Actions[id].Caption;
     }
     EXPECT_EQ(View.Rows.size(), step.rows);
