@@ -753,7 +753,9 @@ void TMainWindow::SetKeyGroupTicked(TKeyGroup group, bool ticked) {
 
 void TMainWindow::SetResultRows(const std::vector<TResultRow>& rows) {
   FRows = &rows;
-  ListView_SetItemState(FHotkeys, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  // An empty list has no selection and no focused row; changing the state of
+  // every row one by one would cost a redraw request per row.
+  ListView_SetItemCountEx(FHotkeys, 0, LVSICF_NOINVALIDATEALL);
   // The list asks for the cells it shows, so it is drawn once, whatever the number of rows.
   ListView_SetItemCountEx(FHotkeys, static_cast<int>(rows.size()), 0);
   if (!rows.empty()) {
@@ -776,7 +778,7 @@ void TMainWindow::SetSelectedResultRows(const std::vector<int>& rows) {
     ListView_SetItemState(FHotkeys, -1, LVIS_SELECTED, LVIS_SELECTED);
     return;
   }
-  ListView_SetItemState(FHotkeys, -1, 0, LVIS_SELECTED);
+  if (ListView_GetSelectedCount(FHotkeys) > 0) ListView_SetItemState(FHotkeys, -1, 0, LVIS_SELECTED);
   for (int row : rows) {
     if (row >= 0 && row < count) ListView_SetItemState(FHotkeys, row, LVIS_SELECTED, LVIS_SELECTED);
   }
@@ -789,10 +791,11 @@ void TMainWindow::SetSortMarker(int column, TSortDirection direction) {
     HDITEMW item{};
     item.mask = HDI_FORMAT;
     Header_GetItem(header, i, &item);
+    const int old = item.fmt;
     item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
     if (i == column && direction == TSortDirection::Ascending) item.fmt |= HDF_SORTUP;
     if (i == column && direction == TSortDirection::Descending) item.fmt |= HDF_SORTDOWN;
-    Header_SetItem(header, i, &item);
+    if (item.fmt != old) Header_SetItem(header, i, &item);
   }
 }
 
