@@ -35,6 +35,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Whether a window manager runs: the root window names its check window, and
+# that window exists (a manager that has gone leaves the name behind).
+window_manager_running() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+}
+
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -131,19 +139,21 @@ close_quorvel() {
 # ------------------------------------------------------------- the desktop
 
 step "window manager and a program holding hotkeys"
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+if ! window_manager_running; then
   openbox --sm-disable >"$out/openbox.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    window_manager_running && break
     sleep 0.2
   done
+  window_manager_running || fail "Openbox did not start"
 fi
 # Alt+Ctrl+T, Win+F12, Ctrl+Shift+K, Alt+1 and Ctrl+Win+Up.
 mkfifo "$out/holder.in"
 "$wine_run" "$bin/win32_hotkey_holder.exe" 0x3:0x54 0x8:0x7B 0x6:0x4B 0x1:0x31 0xA:0x26 \
   <"$out/holder.in" >"$out/holder.out" 2>&1 &
-pids+=($!)
+holder_pid=$!
+pids+=("$holder_pid")
 exec 8>"$out/holder.in"
 holder_fd_open=1
 for _ in $(seq 1 120); do
@@ -182,12 +192,14 @@ step "F9 runs the test; Ctrl+A, Ctrl+C copy what the command line prints"
 keys F9
 all=$(clipboard_after ctrl+a ctrl+c) || fail "nothing reached the clipboard"
 expected_all=$(cli --no-header)
+printf '%s\n' "$all" >"$out/copied-all.txt"
+printf '%s\n' "$expected_all" >"$out/cli-all.txt"
 [ "$(printf '%s\n' "$all" | wc -l)" -eq 2000 ] || fail "the clipboard holds $(printf '%s\n' "$all" | wc -l) rows, not 2000"
 [ "$all" = "$expected_all" ] || {
   diff <(printf '%s\n' "$expected_all") <(printf '%s\n' "$all") | head -20
   fail "the copied rows differ from quorvel-cli test"
 }
-printf '%s\n' "$all" | grep -q $'^Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2$' || fail "Alt+Ctrl+T is not shown as held"
+printf '%s\n' "$all" | grep -q $'^Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2$' || { kill -0 $holder_pid && echo holder alive; cat "$out/holder.out"; (cd "$work" && "$wine_run" ./quorvel-cli.exe check Ctrl+Alt+T /portable); fail "Alt+Ctrl+T is not shown as held"; }
 cat "$out/timing.log"
 tr -d '\r' <"$out/timing.log" | grep -q '^rows=2000 .* list_paints=1$' || fail "the 2000 rows were not drawn in one go: $(cat "$out/timing.log")"
 shot page-results

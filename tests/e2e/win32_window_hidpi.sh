@@ -26,6 +26,14 @@ cleanup() {
   "$wine_run" --stop-server
 }
 trap cleanup EXIT
+# Whether a window manager runs: the root window names its check window, and
+# that window exists (a manager that has gone leaves the name behind).
+window_manager_running() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+}
+
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -39,13 +47,14 @@ shot() {
 # The first call creates the prefix; the DPI is read by every program started after it.
 "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
 
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+if ! window_manager_running; then
   openbox --sm-disable >"$out/openbox.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    window_manager_running && break
     sleep 0.2
   done
+  window_manager_running || fail "Openbox did not start"
 fi
 
 (cd "$out/portable" && exec "$wine_run" ./Quorvel.exe /portable) >"$out/quorvel.log" 2>&1 &
