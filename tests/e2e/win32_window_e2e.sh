@@ -199,7 +199,9 @@ printf '%s\n' "$expected_all" >"$out/cli-all.txt"
   diff <(printf '%s\n' "$expected_all") <(printf '%s\n' "$all") | head -20
   fail "the copied rows differ from quorvel-cli test"
 }
-printf '%s\n' "$all" | grep -q $'^Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2$' || { kill -0 $holder_pid && echo holder alive; cat "$out/holder.out"; (cd "$work" && "$wine_run" ./quorvel-cli.exe check Ctrl+Alt+T /portable); fail "Alt+Ctrl+T is not shown as held"; }
+# Here-strings, not pipes: grep -q stops reading early, and with pipefail the
+# writer's broken pipe would count as a failure.
+grep -q $'^Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2$' <<<"$all" || fail "Alt+Ctrl+T is not shown as held"
 cat "$out/timing.log"
 tr -d '\r' <"$out/timing.log" | grep -q '^rows=2000 .* list_paints=1$' || fail "the 2000 rows were not drawn in one go: $(cat "$out/timing.log")"
 shot page-results
@@ -208,7 +210,7 @@ totals_picture totals-all
 step "F5 steps through only active, only inactive and all; the totals stay"
 active=$(clipboard_after F5 ctrl+a ctrl+c) || fail "nothing copied in the active view"
 [ "$active" = "$(cli --no-header --show active)" ] || fail "the active view differs from quorvel-cli test --show active"
-[ "$(printf '%s\n' "$active" | grep -c $'\tYes\t')" -ge 5 ] || fail "fewer than the 5 held hotkeys are shown as active"
+[ "$(grep -c $'\tYes\t' <<<"$active")" -ge 5 ] || fail "fewer than the 5 held hotkeys are shown as active"
 shot view-active
 totals_picture totals-active
 inactive=$(clipboard_after F5 ctrl+a ctrl+c) || fail "nothing copied in the inactive view"
@@ -287,7 +289,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 keys F9
 restored=$(clipboard_after ctrl+a ctrl+c) || fail "nothing copied in the second start"
 [ "$restored" = "$(cli --no-header --show active)" ] || fail "the second start does not show the saved choices"
-printf '%s\n' "$restored" | grep -q $'\tPunctuation\t' && fail "Punctuation is still ticked"
+! grep -q $'\tPunctuation\t' <<<"$restored" || fail "Punctuation is still ticked"
 shot second-start
 close_quorvel
 cmp "$config" "$out/config-after-first.ini" || fail "the second start did not keep the saved choices"
