@@ -239,8 +239,10 @@ keys F1
 about=$(wait_window '^About Mirelday Quorvel$') || fail "F1 did not open the About box"
 shot about
 xdotool windowactivate --sync "$about"
-keys space
+# From Close, Tab goes round to "More information", which opens the footer.
+keys Tab space
 shot about-more
+xdotool search --onlyvisible --name '^About Mirelday Quorvel$' >/dev/null || fail "More information closed the About box"
 keys Escape
 wait_window_gone '^About Mirelday Quorvel$' || fail "Escape did not close the About box"
 xdotool windowactivate --sync "$window"
