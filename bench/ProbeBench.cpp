@@ -54,7 +54,13 @@ int main(int argc, char** argv) {
     std::vector<bool> singleAnswers(hotkeys.size());
     std::vector<double> batch;
     std::vector<double> single;
+    std::vector<double> building;
     for (int round = 0; round < rounds; ++round) {
+      // What a test run of the window does before it probes: the key list with every key's name.
+      building.push_back(Milliseconds([&] {
+        TKeyList again;
+        again.AddCombinations(chords, groups);
+      }));
       batch.push_back(Milliseconds([&] { batchAnswers = probe.AreHeld(hotkeys); }));
       single.push_back(Milliseconds([&] {
         for (std::size_t i = 0; i < hotkeys.size(); ++i) singleAnswers[i] = probe.IsHeld(hotkeys[i]);
@@ -71,7 +77,9 @@ int main(int argc, char** argv) {
               << rounds << " rounds\n"
               << "one batch (pipelined where the probe can): median " << batchMedian << " ms\n"
               << "one at a time:                            median " << singleMedian << " ms\n"
-              << "ratio: " << std::setprecision(2) << singleMedian / batchMedian << "\n";
+              << "ratio: " << std::setprecision(2) << singleMedian / batchMedian << "\n"
+              << std::setprecision(1) << "building the key list (with key names): median " << Median(building)
+              << " ms\n";
   } catch (const platform::EProbeUnavailable& e) {
     std::cerr << "probe_bench: " << e.what() << '\n';
     return 3;

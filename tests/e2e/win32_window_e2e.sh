@@ -1,0 +1,309 @@
+#!/bin/bash
+# Drives the real Quorvel.exe under Wine with real key presses, on the test
+# run's private X display with Openbox as window manager, while another
+# program holds a few hotkeys. Screenshots land in OUT for a person to look at.
+#
+#   win32_window_e2e.sh WINE_RUN BIN_DIR OUT
+#
+# QV_TEST_DISPLAY_DIR names the folder of the private display (test-display).
+set -euo pipefail
+
+wine_run=$(realpath "$1")
+bin=$(realpath "$2")
+out=$(realpath -m "$3")
+display_dir=${QV_TEST_DISPLAY_DIR:?the private test display is not running}
+
+# Always the private display, never the desktop the tests were started from.
+DISPLAY=":$(cat "$display_dir/display")"
+export DISPLAY
+
+rm -rf "$out"
+mkdir -p "$out"
+work="$out/portable"
+mkdir -p "$work/config"
+cp "$bin/Quorvel.exe" "$bin/quorvel-cli.exe" "$work/"
+config="$work/config/Quorvel-config.ini"
+formstate="$work/config/Quorvel-formstate.ini"
+documents="$(dirname "$wine_run")/wineprefix/drive_c/users/$(id -un)/Documents"
+
+pids=()
+holder_fd_open=0
+cleanup() {
+  [ $holder_fd_open -eq 1 ] && exec 8>&-
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -f "$documents/results.txt"
+}
+trap cleanup EXIT
+
+# Whether a window manager runs: the root window names its check window, and
+# that window exists (a manager that has gone leaves the name behind).
+window_manager_running() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+  [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+step() { echo "== $*"; }
+
+# ---------------------------------------------------------------- helpers
+
+# Waits for a visible window whose title matches; prints its id.
+wait_window() {
+  local pattern=$1 id=""
+  for _ in $(seq 1 120); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+
+wait_window_gone() {
+  local pattern=$1
+  for _ in $(seq 1 60); do
+    xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+keys() { xdotool key --clearmodifiers --delay 80 "$@"; }
+
+# Presses the keys and prints the clipboard once it has changed.
+clipboard_after() {
+  local sentinel="clipboard sentinel $RANDOM$RANDOM" text
+  printf '%s' "$sentinel" | xclip -selection clipboard -i
+  keys "$@"
+  for _ in $(seq 1 240); do
+    text=$(xclip -o -selection clipboard 2>/dev/null || true)
+    if [ "$text" != "$sentinel" ]; then
+      # Wine hands CR LF over as LF; read again in full to keep the last line end.
+      xclip -o -selection clipboard
+      return 0
+    fi
+    sleep 0.25
+  done
+  return 1
+}
+
+# What the command line prints for the same folder's saved choices; LF line ends.
+cli() {
+  (cd "$work" && "$wine_run" ./quorvel-cli.exe test /portable "$@") | tr -d '\r'
+}
+
+# Whether the configuration file holds the line (it is written with CR LF).
+config_has() { tr -d '\r' <"$config" | grep -qx "$1"; }
+
+shot() {
+  sleep 0.7
+  import -window root "$out/$1.png"
+}
+
+# The totals' first field ("Total keys tested:") as a picture: it must not
+# change while F5 steps through the views.
+totals_picture() {
+  local x y
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  x=$((X + 290))
+  y=$((Y + 30))
+  sleep 0.5
+  import -window root -crop "170x40+$x+$y" "$out/$1.png"
+}
+
+start_quorvel() {
+  local log=$1
+  shift
+  (cd "$work" && exec "$wine_run" ./Quorvel.exe "$@") >"$out/$log" 2>&1 &
+  quorvel_pid=$!
+  pids+=("$quorvel_pid")
+  window=$(wait_window '^Mirelday Quorvel$') || fail "the main window did not appear"
+  xdotool windowactivate --sync "$window"
+}
+
+close_quorvel() {
+  xdotool windowactivate --sync "$window"
+  # Openbox takes Alt+F4 and asks the window to close.
+  keys alt+F4
+  for _ in $(seq 1 60); do
+    kill -0 "$quorvel_pid" 2>/dev/null || { wait "$quorvel_pid" || true; return 0; }
+    sleep 0.5
+  done
+  fail "Quorvel did not end after Alt+F4"
+}
+
+# ------------------------------------------------------------- the desktop
+
+step "window manager and a program holding hotkeys"
+if ! window_manager_running; then
+  openbox --sm-disable >"$out/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 1 50); do
+    window_manager_running && break
+    sleep 0.2
+  done
+  window_manager_running || fail "Openbox did not start"
+fi
+# Alt+Ctrl+T, Win+F12, Ctrl+Shift+K, Alt+1 and Ctrl+Win+Up.
+mkfifo "$out/holder.in"
+"$wine_run" "$bin/win32_hotkey_holder.exe" 0x3:0x54 0x8:0x7B 0x6:0x4B 0x1:0x31 0xA:0x26 \
+  <"$out/holder.in" >"$out/holder.out" 2>&1 &
+holder_pid=$!
+pids+=("$holder_pid")
+exec 8>"$out/holder.in"
+holder_fd_open=1
+for _ in $(seq 1 120); do
+  grep -q ready "$out/holder.out" 2>/dev/null && break
+  sleep 0.5
+done
+grep -q ready "$out/holder.out" || fail "the holder did not register its hotkeys: $(cat "$out/holder.out")"
+status=0
+(cd "$work" && "$wine_run" ./quorvel-cli.exe check Ctrl+Alt+T /portable) >/dev/null || status=$?
+[ $status -eq 1 ] || fail "quorvel-cli check does not see the holder's Alt+Ctrl+T as held (status $status)"
+
+[ -d "$documents" ] && [ ! -L "$documents" ] ||
+  fail "$documents must be a folder of the test prefix (delete the prefix to have it made again)"
+rm -f "$documents/results.txt"
+
+cat >"$config" <<'EOF'
+[configuration]
+KeyGroups=kgAlpha,kgFunc,kgMedia,kgNav,kgNum,kgNumPad,kgPunct
+ModChords=mcNone,mcAlt,mcCtrl,mcShift,mcWin,mcAltCtrl,mcAltShift,mcAltWin,mcCtrlShift,mcCtrlWin,mcShiftWin,mcAltCtrlShift,mcAltCtrlWin,mcAltShiftWin,mcCtrlShiftWin,mcAltCtrlShiftWin
+ShowActiveFilter=afShowAll
+ShowGridlines=False
+EOF
+
+# ------------------------------------------------------------ first start
+
+step "first start: all 16 chords and 7 key groups"
+export QUORVEL_TIMING_LOG="$out/timing.log"
+start_quorvel quorvel-1.log /portable
+unset QUORVEL_TIMING_LOG
+eval "$(xdotool getwindowgeometry --shell "$window")"
+first_x=$X
+first_y=$Y
+shot start
+
+step "F9 runs the test; Ctrl+A, Ctrl+C copy what the command line prints"
+keys F9
+all=$(clipboard_after ctrl+a ctrl+c) || fail "nothing reached the clipboard"
+expected_all=$(cli --no-header)
+printf '%s\n' "$all" >"$out/copied-all.txt"
+printf '%s\n' "$expected_all" >"$out/cli-all.txt"
+[ "$(printf '%s\n' "$all" | wc -l)" -eq 2000 ] || fail "the clipboard holds $(printf '%s\n' "$all" | wc -l) rows, not 2000"
+[ "$all" = "$expected_all" ] || {
+  diff <(printf '%s\n' "$expected_all") <(printf '%s\n' "$all") | head -20
+  fail "the copied rows differ from quorvel-cli test"
+}
+# Here-strings, not pipes: grep -q stops reading early, and with pipefail the
+# writer's broken pipe would count as a failure.
+grep -q $'^Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2$' <<<"$all" || fail "Alt+Ctrl+T is not shown as held"
+cat "$out/timing.log"
+tr -d '\r' <"$out/timing.log" | grep -q '^rows=2000 .* list_paints=1$' || fail "the 2000 rows were not drawn in one go: $(cat "$out/timing.log")"
+shot page-results
+totals_picture totals-all
+
+step "F5 steps through only active, only inactive and all; the totals stay"
+active=$(clipboard_after F5 ctrl+a ctrl+c) || fail "nothing copied in the active view"
+[ "$active" = "$(cli --no-header --show active)" ] || fail "the active view differs from quorvel-cli test --show active"
+[ "$(grep -c $'\tYes\t' <<<"$active")" -ge 5 ] || fail "fewer than the 5 held hotkeys are shown as active"
+shot view-active
+totals_picture totals-active
+inactive=$(clipboard_after F5 ctrl+a ctrl+c) || fail "nothing copied in the inactive view"
+[ "$inactive" = "$(cli --no-header --show inactive)" ] || fail "the inactive view differs from quorvel-cli test --show inactive"
+[ $(($(printf '%s\n' "$active" | wc -l) + $(printf '%s\n' "$inactive" | wc -l))) -eq 2000 ] ||
+  fail "active and inactive rows do not add up to 2000"
+totals_picture totals-inactive
+again=$(clipboard_after F5 ctrl+a ctrl+c) || fail "nothing copied after the third F5"
+[ "$again" = "$all" ] || fail "the third F5 did not come back to all rows"
+totals_picture totals-again
+for view in active inactive again; do
+  compare -metric AE "$out/totals-all.png" "$out/totals-$view.png" null: 2>"$out/totals-$view.diff" ||
+    fail "the total changed in the $view view ($(cat "$out/totals-$view.diff") pixels differ)"
+done
+
+step "pages, a menu and the About box"
+keys ctrl+Tab
+shot page-key-groups
+keys ctrl+Tab
+shot page-help
+keys ctrl+Tab
+keys alt+r
+shot menu-result-list
+keys Escape Escape
+keys F1
+about=$(wait_window '^About Mirelday Quorvel$') || fail "F1 did not open the About box"
+shot about
+xdotool windowactivate --sync "$about"
+# From Close, Tab goes round to "More information", which opens the footer.
+keys Tab space
+shot about-more
+xdotool search --onlyvisible --name '^About Mirelday Quorvel$' >/dev/null || fail "More information closed the About box"
+keys Escape
+wait_window_gone '^About Mirelday Quorvel$' || fail "Escape did not close the About box"
+xdotool windowactivate --sync "$window"
+
+step "Ctrl+G shows grid lines; Ctrl+S saves results.txt"
+keys ctrl+g
+shot gridlines
+keys ctrl+s
+dialog=$(wait_window '^Save hotkey listing$') || fail "Ctrl+S did not open the save dialog"
+xdotool windowactivate --sync "$dialog"
+shot save-dialog
+keys Home shift+End
+xdotool type --delay 60 results
+keys Return
+wait_window_gone '^Save hotkey listing$' || fail "the save dialog stayed open"
+for _ in $(seq 1 20); do [ -s "$documents/results.txt" ] && break; sleep 0.25; done
+[ -f "$documents/results.txt" ] || fail "results.txt was not written to the documents folder"
+(cd "$work" && "$wine_run" ./quorvel-cli.exe test /portable) >"$out/expected-results.txt"
+cmp "$documents/results.txt" "$out/expected-results.txt" ||
+  fail "results.txt is not the header and the 2000 rows, with CR LF, that quorvel-cli test prints"
+
+step "untick Punctuation, show only active rows, move the window and close it"
+xdotool windowactivate --sync "$window"
+# From the results list back to the button, then to the last key group.
+keys shift+Tab shift+Tab space
+keys F5
+xdotool windowmove "$window" 60 50
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+moved="$X $Y $WIDTH $HEIGHT"
+[ "$X $Y" != "$first_x $first_y" ] || fail "the window did not move"
+close_quorvel
+config_has 'ShowGridlines=True' || fail "grid lines were not saved: $(cat "$config")"
+config_has 'ShowActiveFilter=afShowOnlyActive' || fail "the filter was not saved: $(cat "$config")"
+config_has 'KeyGroups=kgAlpha,kgFunc,kgMedia,kgNav,kgNum,kgNumPad' || fail "the ticks were not saved: $(cat "$config")"
+[ -f "$formstate" ] || fail "no window-state file"
+cp "$config" "$out/config-after-first.ini"
+cp "$formstate" "$out/formstate-after-first.ini"
+
+# ----------------------------------------------------------- second start
+
+step "second start: same ticks, filter, grid lines and bounds"
+start_quorvel quorvel-2.log /portable
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$X $Y $WIDTH $HEIGHT" = "$moved" ] || fail "the window came back at $X $Y $WIDTH $HEIGHT, not $moved"
+keys F9
+restored=$(clipboard_after ctrl+a ctrl+c) || fail "nothing copied in the second start"
+[ "$restored" = "$(cli --no-header --show active)" ] || fail "the second start does not show the saved choices"
+! grep -q $'\tPunctuation\t' <<<"$restored" || fail "Punctuation is still ticked"
+shot second-start
+close_quorvel
+cmp "$config" "$out/config-after-first.ini" || fail "the second start did not keep the saved choices"
+cmp "$formstate" "$out/formstate-after-first.ini" || fail "the second start did not keep the bounds"
+
+# ------------------------------------------------------------ third start
+
+step "/nowriteconfig: the configuration file stays as it was"
+start_quorvel quorvel-3.log /portable /nowriteconfig
+keys ctrl+g F5 F9
+sleep 1
+close_quorvel
+cmp "$config" "$out/config-after-first.ini" || fail "/nowriteconfig changed the configuration file"
+
+echo "== passed; screenshots in $out"
