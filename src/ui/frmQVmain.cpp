@@ -8,6 +8,7 @@
 #include "model/clsGroupListing.h"
 #include "persist/clsConfig.h"
 #include "platform/FileSystem.h"
+#include "platform/TargetOS.h"
 #include "platform/Text.h"
 #include "support/IniFiles.h"
 #include "support/SysUtils.h"
@@ -371,7 +372,9 @@ TSaveDialogRequest SaveDialogDesign() {
 }
 
 bool HasFileExtension(const std::string& fileName) {
-  const std::string name = ExtractFileName(fileName);
+  std::string name = ExtractFileName(fileName);
+  // Windows takes "/" for a folder separator as well.
+  if (TargetIsWindows) name.erase(0, name.find_last_of('/') + 1);
   return name.find('.') != std::string::npos;
 }
 

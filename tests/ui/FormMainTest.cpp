@@ -708,7 +708,7 @@ TEST(FitPlacement, PullsBoundsOntoTheNearestMonitor) {
       {{5000, 5000, 900, 600}, {2300, 424, 900, 600}},   // far off to the lower right: second monitor's corner
       {{-3000, 200, 900, 600}, {0, 200, 900, 600}},      // off to the left
       {{1800, 100, 900, 600}, {1920, 100, 900, 600}},    // mostly on the second monitor
-      {{1500, 100, 900, 600}, {1020, 100, 900, 600}},    // mostly on the first
+      {{1400, 100, 900, 600}, {1020, 100, 900, 600}},    // mostly on the first
       {{0, 0, 4000, 3000}, {0, 0, 1920, 1040}},          // larger than any monitor
   };
   for (const Case& c : table) {
