@@ -9,6 +9,7 @@ QV_PACKAGES="
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64
   xvfb xauth x11-utils xdotool xclip openbox imagemagick fonts-wine
+  locales
 "
 
 qv_sudo() {
@@ -37,10 +38,19 @@ qv_install_deps() {
     qv_sudo apt-get update -q
     qv_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
   fi
+  # The settings tests write numbers under a locale whose decimal mark is a comma.
+  if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    echo "== generating the de_DE.UTF-8 locale"
+    qv_sudo localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
+  fi
 }
 
-# True when this machine can start 32-bit Windows programs under Wine (some
-# kernels are built or run without 32-bit support).
+# True when this machine can start 32-bit Windows programs under Wine: some
+# kernels are built or run without 32-bit support, and without wine32 Debian's
+# wine wrapper quietly runs 64-bit Wine. So this builds the win32 preset's
+# smallest program and runs it. Run from the source folder.
 qv_wine32_works() {
-  wine --version >/dev/null 2>&1
+  cmake --preset win32 >/dev/null &&
+    cmake --build --preset win32 --target wine_check >/dev/null &&
+    build/win32/wine-run --check >/dev/null 2>&1
 }

@@ -164,7 +164,12 @@ std::uint16_t StringToShortCut(const std::string& S) {
   return Key == 0 ? 0 : static_cast<std::uint16_t>(Modifiers | (Key & 0xFF));
 }
 
-std::string FloatToString(double Value) { return Format("%.15g", Value); }
+// to_chars, unlike printf, never takes its decimal mark from the process's locale.
+std::string FloatToString(double Value) {
+  char Buffer[32];
+  const auto [End, Error] = std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::general, 15);
+  return Error == std::errc() ? std::string(Buffer, End) : std::string();
+}
 
 double StringToFloat(const std::string& S) {
   std::string_view Text = TrimBlanks(S);

@@ -32,9 +32,11 @@ std::string ShortCutToString(std::uint16_t ShortCut);
 // no shortcut.
 std::uint16_t StringToShortCut(const std::string& S);
 
-// General form, at most 15 significant digits.
+// General form, at most 15 significant digits, with "." as the decimal mark
+// whatever the process's locale.
 std::string FloatToString(double Value);
-// Raises EConvertError for a text that is not a finite number.
+// Takes "." as the decimal mark whatever the process's locale; raises
+// EConvertError for a text that is not a finite number.
 double StringToFloat(const std::string& S);
 
 // The member names of the bits set, in ordinal order, joined by ",".

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "common/FakeInput.h"
 #include "model/clsGroupListing.h"
 #include "model/gfKeyboard.h"
 
@@ -25,7 +26,11 @@ TEST(HotkeyText, ParseModChordTakesModifiersInAnyOrderAndCase) {
   for (const auto& [text, chord] : cases) EXPECT_EQ(ParseModChord(text), chord) << text;
 }
 
+// The system names the keypad's + key; a made-up layout gives it a name with a "+".
+std::map<int, std::string> KeypadPlusName() { return {{0x6B, "Num +"}}; }
+
 TEST(HotkeyText, ParseCombinationFindsChordGroupAndCode) {
+  const testing::TFakeKeyboardLayout layout(KeypadPlusName());
   struct TCase {
     const char* Text;
     TModChord Chord;
@@ -66,6 +71,7 @@ TEST(HotkeyText, ParseCombinationRaisesAUsageErrorNamingTheText) {
 }
 
 TEST(HotkeyText, CombinationTextWritesWhatTheResultsListShows) {
+  const testing::TFakeKeyboardLayout layout(KeypadPlusName());
   EXPECT_EQ(CombinationText(mcAltCtrl, 0x54), "Alt+Ctrl+T");
   EXPECT_EQ(CombinationText(mcNone, 0x7B), "F12");
   EXPECT_EQ(CombinationText(mcCtrlShiftWin, 0x6B), "Ctrl+Shift+Win+Num +");

@@ -19,6 +19,8 @@ namespace {
 using platform::THotkey;
 
 TEST(ProbeSession, HeldCombinationsOfTheVariable) {
+  // The system names the keypad's + key; a made-up layout gives it a name with a "+".
+  const testing::TFakeKeyboardLayout layout({{0x6B, "Num +"}});
   const std::vector<std::pair<std::string, std::vector<THotkey>>> cases = {
       {"Alt+Ctrl+T", {{0x3, 0x54}}},
       {"Alt+Ctrl+T|Win+F12|Shift+Num 5", {{0x3, 0x54}, {0x8, 0x7B}, {0x4, 0x65}}},
