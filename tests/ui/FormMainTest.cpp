@@ -643,7 +643,8 @@ TEST_F(FormMainTest, ChoicesSurviveARestart) {
   Form->SetShowGridlines(true);
   View.WindowPlacement = {{40, 30, 1000, 700}, true};
   Close();
-  EXPECT_NE(ReadBytes(ConfigFile()).find("KeyGroups=\r\n"), std::string::npos) << "an empty set is written empty";
+  EXPECT_NE(ReadBytes(ConfigFile()).find(std::string("KeyGroups=") + LineBreak), std::string::npos)
+      << "an empty set is written empty";
 
   Start();
   EXPECT_EQ(Form->ModChords(), (TModChords{mcNone, mcAltCtrlShiftWin}));
