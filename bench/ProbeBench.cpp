@@ -16,24 +16,9 @@
 #include "model/clsKey.h"
 #include "platform/HotkeyProbe.h"
 
-namespace {
+#include "BenchTiming.h"
 
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-template <typename Run>
-double Milliseconds(Run&& run) {
-  const auto start = Clock::now();
-  run();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-}  // namespace
+using namespace qv::bench;
 
 int main(int argc, char** argv) {
   using namespace qv;

@@ -22,19 +22,11 @@
 #include "ui/qt/QtMainView.h"
 #include "ui/qt/ResultsModel.h"
 
+#include "BenchTiming.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using namespace qv::bench;
 
 // Counts the paints of the list's viewport.
 class TPaintCounter final : public QObject {
