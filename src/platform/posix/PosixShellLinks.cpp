@@ -1,0 +1,21 @@
+// Shortcut files belong to the Windows shell; a POSIX desktop has none.
+
+#include "platform/ShellLinks.h"
+
+namespace qv::platform {
+
+namespace {
+
+class TNoShellLinks final : public IShellLinks {
+ public:
+  std::vector<TShellLinkHotkey> HotkeysUnder(const std::string&, std::vector<std::string>&) override { return {}; }
+};
+
+}  // namespace
+
+IShellLinks& NativeShellLinks() {
+  static TNoShellLinks links;
+  return links;
+}
+
+}  // namespace qv::platform
