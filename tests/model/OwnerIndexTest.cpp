@@ -8,83 +8,31 @@
 #include <filesystem>
 #include <set>
 
+#include "common/FakeOwners.h"
 #include "common/TempFolder.h"
 #include "model/HotkeyText.h"
 #include "model/OwnerText.h"
 #include "model/owners/OwnerParsing.h"
 #include "model/owners/OwnerSources.h"
-#include "platform/ProcessTable.h"
-#include "platform/ShellLinks.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TFakeProcessTable : public platform::IProcessTable {
- public:
-  explicit TFakeProcessTable(std::vector<std::string> names) : Names(std::move(names)) {
-    FPrevious = platform::SetProcessTable(this);
-  }
-  ~TFakeProcessTable() override { platform::SetProcessTable(FPrevious); }
-  std::vector<std::string> ProgramNames() override {
-    ++Calls;
-    return Names;
-  }
-  std::vector<std::string> Names;
-  int Calls = 0;
-
- private:
-  platform::IProcessTable* FPrevious;
-};
-
-class TFakeShellLinks : public platform::IShellLinks {
- public:
-  TFakeShellLinks() { FPrevious = platform::SetShellLinks(this); }
-  ~TFakeShellLinks() override { platform::SetShellLinks(FPrevious); }
-  std::vector<platform::TShellLinkHotkey> HotkeysUnder(const std::string& folder,
-                                                       std::vector<std::string>& unreadable) override {
-    Asked.push_back(folder);
-    for (const std::string& file : Unreadable[folder]) unreadable.push_back(file);
-    return Links[folder];
-  }
-  std::map<std::string, std::vector<platform::TShellLinkHotkey>> Links;
-  std::map<std::string, std::vector<std::string>> Unreadable;
-  std::vector<std::string> Asked;
-
- private:
-  platform::IShellLinks* FPrevious;
-};
-
-TOwnerBinding Binding(TModChord chord, int key, const std::string& program, const std::string& holder) {
-  TOwnerBinding b;
-  b.Chord = chord;
-  b.KeyCode = key;
-  b.Source = holder;
-  b.Program = program;
-  b.Holder = holder;
-  b.File = "/home/u/." + holder + "rc";
-  b.Line = 3;
-  return b;
-}
-
-class TFixedSource : public IOwnerSource {
- public:
-  explicit TFixedSource(TOwnerReading reading) : FReading(std::move(reading)) {}
-  std::string Name() const override { return "fixed"; }
-  TOwnerReading Read() override { return FReading; }
-
- private:
-  TOwnerReading FReading;
-};
+using testing::DeclaredBinding;
+using testing::TFakeProcessTable;
+using testing::TFakeShellLinks;
+using TFixedSource = testing::TFixedOwnerSource;
 
 TEST(OwnerIndex, BothOwnersOfACombinationAndWhichRuns) {
   TFakeProcessTable processes({"bash", "SXHKD", "kwin_x11"});
   TOwnerSources sources;
-  sources.push_back(
-      std::make_unique<TFixedSource>(TOwnerReading{{Binding(mcAltCtrl, 'T', "xterm", "xbindkeys")}, {"first note"}}));
+  sources.push_back(std::make_unique<TFixedSource>(
+      TOwnerReading{{DeclaredBinding(mcAltCtrl, 'T', "xterm", "xbindkeys")}, {"first note"}}));
   sources.push_back(std::make_unique<TFixedSource>(TOwnerReading{
-      {Binding(mcAltCtrl, 'T', "urxvt", "sxhkd"), Binding(mcWin, 'E', "dolphin", "kglobalaccel")}, {"second note"}}));
+      {DeclaredBinding(mcAltCtrl, 'T', "urxvt", "sxhkd"), DeclaredBinding(mcWin, 'E', "dolphin", "kglobalaccel")},
+      {"second note"}}));
   const TOwnerIndex index = TOwnerIndex::Read(sources);
 
   EXPECT_EQ(processes.Calls, 1) << "the process table is read once per index";
@@ -226,10 +174,10 @@ TEST(ShellShortcutSource, DocumentedShortcutsAreTestableAndDistinct) {
 }
 
 TEST(OwnerText, WhatTheOwnersSayAfterAProbe) {
-  TOwnerBinding xterm = Binding(mcAltCtrl, 'T', "xterm", "xbindkeys");
-  TOwnerBinding urxvt = Binding(mcAltCtrl, 'T', "urxvt", "sxhkd");
+  TOwnerBinding xterm = DeclaredBinding(mcAltCtrl, 'T', "xterm", "xbindkeys");
+  TOwnerBinding urxvt = DeclaredBinding(mcAltCtrl, 'T', "urxvt", "sxhkd");
   urxvt.Running = true;
-  TOwnerBinding shell = Binding(mcAltCtrl, 'T', "Open it", "explorer.exe");
+  TOwnerBinding shell = DeclaredBinding(mcAltCtrl, 'T', "Open it", "explorer.exe");
   shell.Source = "Windows shell";
   shell.File.clear();
   struct TCase {
