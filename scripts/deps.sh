@@ -9,6 +9,7 @@ QV_PACKAGES="
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64
   xvfb xauth x11-utils xdotool xclip
+  xbindkeys sxhkd openbox
 "
 
 qv_sudo() {
