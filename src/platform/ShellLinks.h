@@ -21,9 +21,10 @@ class IShellLinks {
  public:
   virtual ~IShellLinks() = default;
 
-  // Every shortcut file in the folder and its subfolders that carries a hotkey.
-  // A shortcut the shell cannot load is named in `unreadable` and skipped.
-  virtual std::vector<TShellLinkHotkey> HotkeysUnder(const std::string& folder,
+  // Every shortcut file in the folder (and with `subfolders` in the folders
+  // below it) that carries a hotkey. A shortcut the shell cannot load is named
+  // in `unreadable` and skipped.
+  virtual std::vector<TShellLinkHotkey> HotkeysUnder(const std::string& folder, bool subfolders,
                                                      std::vector<std::string>& unreadable) = 0;
 };
 

@@ -31,14 +31,15 @@ class TFakeProcessTable : public platform::IProcessTable {
   platform::IProcessTable* FPrevious;
 };
 
-// Shortcut files by folder, installed while it lives; records the folders asked.
+// Shortcut files by folder, installed while it lives; records the folders
+// asked, "+" before those asked with their subfolders.
 class TFakeShellLinks : public platform::IShellLinks {
  public:
   TFakeShellLinks() { FPrevious = platform::SetShellLinks(this); }
   ~TFakeShellLinks() override { platform::SetShellLinks(FPrevious); }
-  std::vector<platform::TShellLinkHotkey> HotkeysUnder(const std::string& folder,
+  std::vector<platform::TShellLinkHotkey> HotkeysUnder(const std::string& folder, bool subfolders,
                                                        std::vector<std::string>& unreadable) override {
-    Asked.push_back(folder);
+    Asked.push_back((subfolders ? "+" : "") + folder);
     for (const std::string& file : Unreadable[folder]) unreadable.push_back(file);
     return Links[folder];
   }

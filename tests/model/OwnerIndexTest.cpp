@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <set>
 
+#include "common/FakeInput.h"
 #include "common/FakeOwners.h"
 #include "common/TempFolder.h"
 #include "model/HotkeyText.h"
 #include "model/OwnerText.h"
-#include "model/owners/OwnerParsing.h"
+#include "model/clsGroupListing.h"
 #include "model/owners/OwnerSources.h"
 
 namespace qv {
@@ -132,10 +133,11 @@ TEST(ShellLinkSource, HotkeyWordsAndTargets) {
                                      {"C:\\Start Menu\\Odd.lnk", "C:\\odd.exe", 0x06E8}};
   links.Unreadable["C:\\Desktop\\"] = {"C:\\Desktop\\Broken.lnk"};
   TOwnerSources sources;
-  sources.push_back(CreateShellLinkSource({"C:\\Start Menu\\", "C:\\Desktop\\", "c:\\start menu\\", ""}));
+  sources.push_back(CreateShellLinkSource(
+      {{"C:\\Start Menu\\", true}, {"C:\\Desktop\\", false}, {"c:\\start menu\\", false}, {"", true}}));
   const TOwnerIndex index = TOwnerIndex::Read(sources);
 
-  EXPECT_EQ(links.Asked, (std::vector<std::string>{"C:\\Start Menu\\", "C:\\Desktop\\"})) << "each folder once";
+  EXPECT_EQ(links.Asked, (std::vector<std::string>{"+C:\\Start Menu\\", "C:\\Desktop\\"})) << "each folder once";
   ASSERT_EQ(index.Bindings().size(), 2u);
   const TOwnerBinding& editor = index.Bindings()[0];
   EXPECT_EQ(editor.Chord, mcAltCtrl);
@@ -160,9 +162,14 @@ TEST(ShellShortcutSource, DocumentedShortcutsAreTestableAndDistinct) {
   TOwnerSources sources;
   sources.push_back(CreateShellShortcutSource());
   const TOwnerIndex index = TOwnerIndex::Read(sources);
+  // Every key is one of the probe's on a US keyboard.
+  const testing::TFakeKeyboardLayout us(testing::UsPunctuationNames());
+  const TGroupListing listing;
+  std::set<int> keys;
+  for (TKeyGroup group : AllKeyGroups) keys.insert(listing.KeyList(group).begin(), listing.KeyList(group).end());
   std::set<std::pair<int, int>> seen;
   for (const TOwnerBinding& b : index.Bindings()) {
-    EXPECT_TRUE(owners::IsTestedKey(b.KeyCode)) << b.Program;
+    EXPECT_EQ(keys.count(b.KeyCode), 1u) << b.Program;
     EXPECT_TRUE(ModChordToModKeys(b.Chord).Contains(mkWin)) << b.Program;
     EXPECT_TRUE(seen.insert({b.Chord, b.KeyCode}).second) << "twice: " << b.Program;
     EXPECT_EQ(b.Source, "Windows shell");

@@ -61,21 +61,22 @@ std::string ShortcutName(const std::string& file) {
 
 class TShellLinkSource final : public IOwnerSource {
  public:
-  explicit TShellLinkSource(std::vector<std::string> folders) : FFolders(std::move(folders)) {}
+  explicit TShellLinkSource(std::vector<TShortcutFolder> folders) : FFolders(std::move(folders)) {}
 
   std::string Name() const override { return "shortcut file"; }
 
   TOwnerReading Read() override {
     TOwnerReading reading;
     std::vector<std::string> seen;
-    for (const std::string& folder : FFolders) {
+    for (const auto& [folder, subfolders] : FFolders) {
       const bool repeated = std::any_of(seen.begin(), seen.end(), [&](const std::string& other) {
         return platform::CompareTextIgnoreCase(other, folder) == 0;
       });
       if (folder.empty() || repeated) continue;
       seen.push_back(folder);
       std::vector<std::string> unreadable;
-      for (const platform::TShellLinkHotkey& link : platform::ShellLinks().HotkeysUnder(folder, unreadable)) {
+      for (const platform::TShellLinkHotkey& link :
+           platform::ShellLinks().HotkeysUnder(folder, subfolders, unreadable)) {
         Add(link, reading);
       }
       for (const std::string& file : unreadable) reading.Notes.push_back(file + ": the shell cannot read it; skipped");
@@ -99,7 +100,7 @@ class TShellLinkSource final : public IOwnerSource {
     std::move(added.Notes.begin(), added.Notes.end(), std::back_inserter(reading.Notes));
   }
 
-  std::vector<std::string> FFolders;
+  std::vector<TShortcutFolder> FFolders;
 };
 
 struct TShellShortcut {
@@ -204,7 +205,7 @@ TOwnerSources XConfigSources(const std::string& home, const std::string& configH
   return sources;
 }
 
-std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<std::string> folders) {
+std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<TShortcutFolder> folders) {
   return std::make_unique<TShellLinkSource>(std::move(folders));
 }
 
@@ -213,9 +214,12 @@ std::unique_ptr<IOwnerSource> CreateShellShortcutSource() { return std::make_uni
 TOwnerSources NativeOwnerSources() {
   if (TargetIsWindows) {
     TOwnerSources sources;
-    sources.push_back(CreateShellLinkSource(
-        {GetSystemFolder(TSystemFolder::DesktopDirectory), GetSystemFolder(TSystemFolder::CommonDesktopDirectory),
-         GetSystemFolder(TSystemFolder::StartMenu), GetSystemFolder(TSystemFolder::CommonStartMenu)}));
+    // The shell takes the hotkeys of the shortcuts on the desktop itself and
+    // anywhere in the Start menu.
+    sources.push_back(CreateShellLinkSource({{GetSystemFolder(TSystemFolder::DesktopDirectory), false},
+                                             {GetSystemFolder(TSystemFolder::CommonDesktopDirectory), false},
+                                             {GetSystemFolder(TSystemFolder::StartMenu), true},
+                                             {GetSystemFolder(TSystemFolder::CommonStartMenu), true}}));
     sources.push_back(CreateShellShortcutSource());
     return sources;
   }

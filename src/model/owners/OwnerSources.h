@@ -23,9 +23,14 @@ std::unique_ptr<IOwnerSource> CreateConfigFileSource(std::string name, std::vect
 // the home folder and the configuration folder (both with a trailing "/").
 TOwnerSources XConfigSources(const std::string& home, const std::string& configHome, const TKeyCodeMap& keyCodes);
 
-// Shortcut files with a hotkey in these folders and below (each folder once),
-// held by the shell (explorer.exe).
-std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<std::string> folders);
+struct TShortcutFolder {
+  std::string Path;
+  bool Subfolders = false;
+};
+
+// Shortcut files with a hotkey in these folders (each folder once, with its
+// subfolders where asked), held by the shell (explorer.exe).
+std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<TShortcutFolder> folders);
 
 // The Win-key shortcuts that the Windows shell documents for itself.
 std::unique_ptr<IOwnerSource> CreateShellShortcutSource();

@@ -47,13 +47,16 @@ class TComPtr {
   T* FPtr = nullptr;
 };
 
+constexpr int MaxDepth = 8;
+
 bool IsShortcutFile(const std::filesystem::path& path) {
   return CompareStringOrdinal(path.extension().c_str(), -1, L".lnk", -1, TRUE) == CSTR_EQUAL;
 }
 
 class TWin32ShellLinks final : public IShellLinks {
  public:
-  std::vector<TShellLinkHotkey> HotkeysUnder(const std::string& folder, std::vector<std::string>& unreadable) override {
+  std::vector<TShellLinkHotkey> HotkeysUnder(const std::string& folder, bool subfolders,
+                                             std::vector<std::string>& unreadable) override {
     std::vector<TShellLinkHotkey> found;
     if (folder.empty()) return found;
     const TComScope com;
@@ -72,6 +75,9 @@ class TWin32ShellLinks final : public IShellLinks {
     const auto options = std::filesystem::directory_options::skip_permission_denied;
     for (std::filesystem::recursive_directory_iterator it(win32::Widen(folder), options, error), end;
          !error && it != end; it.increment(error)) {
+      // Links to other folders are not followed, and nothing below MaxDepth
+      // is looked at: a desktop may well be a whole home folder.
+      if (!subfolders || it.depth() >= MaxDepth) it.disable_recursion_pending();
       const std::filesystem::path& path = it->path();
       std::error_code kindError;
       if (!it->is_regular_file(kindError) || !IsShortcutFile(path)) continue;
