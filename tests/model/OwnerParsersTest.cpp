@@ -247,6 +247,8 @@ TEST(OwnerParsers, EmptyAndForeignFilesDeclareNothing) {
     EXPECT_TRUE(reading.Bindings.empty());
     EXPECT_TRUE(reading.Notes.empty());
   }
+  // A line that is only a variable standing for nothing.
+  EXPECT_TRUE(ParseI3Config("set $nothing\n$nothing\n", "f", nullptr).Bindings.empty());
   // An Openbox file without a keyboard section, an xfconf file of another kind.
   EXPECT_TRUE(ParseOpenboxConfig("<openbox_config><mouse/></openbox_config>", "f", nullptr).Bindings.empty());
   const TOwnerReading other = ParseXfceShortcuts("<settings/>", "f", nullptr);

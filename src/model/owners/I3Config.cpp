@@ -173,6 +173,7 @@ TOwnerReading ParseI3Config(const std::string& text, const std::string& file, co
     }
     const std::string line = variables.Replace(std::string(trimmed));
     words = Words(line);
+    if (words.empty()) continue;  // a variable that stands for nothing
     if (words.back() == "{") {
       blocks.push_back(words[0]);
       if (words[0] == "mode") {
