@@ -2,6 +2,7 @@
 // fixture file holding the forms that are easy to get wrong, and on broken files.
 
 #include "model/owners/OwnerParsers.h"
+#include "model/owners/OwnerSources.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,27 @@ TEST(OwnerParsers, EmptyAndForeignFilesDeclareNothing) {
   const TOwnerReading other = ParseXfceShortcuts("<settings/>", "f", nullptr);
   EXPECT_TRUE(other.Bindings.empty());
   EXPECT_EQ(other.Notes.size(), 1u);
+}
+
+// Files cut short anywhere (a full disk, a copy that stopped) are read as far
+// as they go, never with an exception or worse.
+TEST(OwnerParsers, EveryTruncationOfTheFixturesIsReadQuietly) {
+  const std::pair<const char*, TOwnerParser> files[] = {{"xbindkeysrc", ParseXbindkeysConfig},
+                                                        {"sxhkdrc", ParseSxhkdConfig},
+                                                        {"i3-config", ParseI3Config},
+                                                        {"openbox-rc.xml", ParseOpenboxConfig},
+                                                        {"xfce4-keyboard-shortcuts.xml", ParseXfceShortcuts},
+                                                        {"kglobalshortcutsrc", ParseKdeShortcuts}};
+  for (const auto& [name, parser] : files) {
+    const std::string text = Fixture(name);
+    std::size_t bindings = 0;
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+      const TOwnerReading reading = parser(text.substr(0, length), "f", TestKeyCodes);
+      for (const TOwnerBinding& b : reading.Bindings) EXPECT_NE(b.KeyCode, 0) << name << " cut at " << length;
+      bindings = reading.Bindings.size();
+    }
+    EXPECT_GT(bindings, 0u) << name;
+  }
 }
 
 TEST(ConfigKeyNames, KeysymAndQtNames) {
