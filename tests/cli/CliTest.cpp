@@ -110,15 +110,17 @@ TEST(Cli, CheckExitStatusSaysWhetherAnythingIsHeld) {
 }
 
 #ifndef _WIN32
-// A home folder with the configuration of two hotkey programs, neither of
-// them running here.
+// A home folder with the configuration of two hotkey programs that do not run
+// here (other tests run xbindkeys, sxhkd and Openbox now and then, and
+// whether a program runs changes what is said).
 class CliOwnersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(Temp / "config" / "sxhkd");
-    testing::WriteBytes(Temp / ".xbindkeysrc", "# keys\n\"xterm\"\n  control+alt + t\n\"mouse\"\n  b:2\n");
-    testing::WriteBytes(Temp / "config" / "sxhkd" / "sxhkdrc",
-                        "super + {e,F12}\n\tthunar {one,two}\nalt + t\n\tfoot\n");
+    std::filesystem::create_directories(Temp / "config" / "i3");
+    testing::WriteBytes(Temp / "config" / "i3" / "config",
+                        "# keys\nbindsym Control+Mod1+t exec xterm\nbindsym button2 kill\n");
+    testing::WriteBytes(Temp / "config" / "kglobalshortcutsrc",
+                        "[thunar]\n_k_friendly_name=Thunar\none=Meta+E\\tMeta+F12,none,Open\nfoot=Alt+T,none,Foot\n");
   }
 
   TProcessResult Run(std::vector<std::string> args, const std::string& held = "Alt+Ctrl+T|Win+F12|Ctrl+Shift+A") {
@@ -128,8 +130,8 @@ class CliOwnersTest : public ::testing::Test {
         TEnvironment{{"QUORVEL_NULL_PROBE", held}, {"HOME", Temp.Text("")}, {"XDG_CONFIG_HOME", Temp.Text("config")}});
   }
 
-  std::string Xbindkeysrc() const { return Temp.Text(".xbindkeysrc"); }
-  std::string Sxhkdrc() const { return Temp.Text("config") + "/sxhkd/sxhkdrc"; }
+  std::string I3Config() const { return Temp.Text("config") + "/i3/config"; }
+  std::string KdeFile() const { return Temp.Text("config") + "/kglobalshortcutsrc"; }
 
   testing::TTempFolder Temp;
 };
@@ -137,17 +139,17 @@ class CliOwnersTest : public ::testing::Test {
 TEST_F(CliOwnersTest, OwnersListsEveryDeclarationAndWhatWasSkipped) {
   const TProcessResult text = Run({"owners"});
   ASSERT_EQ(text.ExitCode, 0) << text.Err;
-  EXPECT_EQ(text.Out, "Alt+Ctrl+T: xterm (xbindkeys, " + Xbindkeysrc() +
-                          " line 3); xbindkeys is not running\n"
-                          "Win+E: thunar one (sxhkd, " +
-                          Sxhkdrc() +
-                          " line 1); sxhkd is not running\n"
-                          "Win+F12: thunar two (sxhkd, " +
-                          Sxhkdrc() +
-                          " line 1); sxhkd is not running\n"
-                          "Alt+T: foot (sxhkd, " +
-                          Sxhkdrc() + " line 3); sxhkd is not running\n");
-  EXPECT_EQ(text.Err, "quorvel-cli: note: " + Xbindkeysrc() + ":5: b:2: a mouse button; skipped\n");
+  EXPECT_EQ(text.Out, "Alt+Ctrl+T: xterm (i3, " + I3Config() +
+                          " line 2); i3 is not running\n"
+                          "Win+E: Thunar: Open (KDE, " +
+                          KdeFile() +
+                          " line 3); kglobalaccel is not running\n"
+                          "Win+F12: Thunar: Open (KDE, " +
+                          KdeFile() +
+                          " line 3); kglobalaccel is not running\n"
+                          "Alt+T: Thunar: Foot (KDE, " +
+                          KdeFile() + " line 4); kglobalaccel is not running\n");
+  EXPECT_EQ(text.Err, "quorvel-cli: note: " + I3Config() + ":3: button2: a mouse button; skipped\n");
 
   const TProcessResult json = Run({"owners", "--format", "json"});
   ASSERT_EQ(json.ExitCode, 0) << json.Err;
@@ -157,10 +159,11 @@ TEST_F(CliOwnersTest, OwnersListsEveryDeclarationAndWhatWasSkipped) {
   EXPECT_EQ(first["combination"], "Alt+Ctrl+T");
   EXPECT_EQ(first["modifiers"], "Alt+Ctrl");
   EXPECT_EQ(first["keyCode"], 84);
-  EXPECT_EQ(first["source"], "xbindkeys");
+  EXPECT_EQ(first["source"], "i3");
   EXPECT_EQ(first["program"], "xterm");
-  EXPECT_EQ(first["file"], Xbindkeysrc());
-  EXPECT_EQ(first["line"], 3);
+  EXPECT_EQ(first["holder"], "i3");
+  EXPECT_EQ(first["file"], I3Config());
+  EXPECT_EQ(first["line"], 2);
   EXPECT_EQ(first["running"], false);
   ASSERT_EQ(doc["notes"].size(), 1u);
 }
@@ -168,15 +171,14 @@ TEST_F(CliOwnersTest, OwnersListsEveryDeclarationAndWhatWasSkipped) {
 TEST_F(CliOwnersTest, CheckNamesTheLikelyOwnerOrSaysThereIsNone) {
   const TProcessResult r = Run({"check", "ctrl+alt+t", "ctrl+shift+a", "win+e", "F5"});
   EXPECT_EQ(r.ExitCode, 1) << r.Err;
-  EXPECT_EQ(r.Out,
-            "Alt+Ctrl+T: held by another program; not declared by a running program; declared for xterm (xbindkeys, " +
-                Xbindkeysrc() +
-                " line 3), but xbindkeys is not running\n"
-                "Ctrl+Shift+A: held by another program; not declared by a known program\n"
-                "Win+E: free; declared for thunar one (sxhkd, " +
-                Sxhkdrc() +
-                " line 1), but sxhkd is not running\n"
-                "F5: free\n");
+  EXPECT_EQ(r.Out, "Alt+Ctrl+T: held by another program; not declared by a running program; declared for xterm (i3, " +
+                       I3Config() +
+                       " line 2), but i3 is not running\n"
+                       "Ctrl+Shift+A: held by another program; not declared by a known program\n"
+                       "Win+E: free; declared for Thunar: Open (KDE, " +
+                       KdeFile() +
+                       " line 3), but kglobalaccel is not running\n"
+                       "F5: free\n");
 }
 
 TEST_F(CliOwnersTest, TestCarriesOwnersInJsonAndInTheTextOnlyWhenAsked) {
@@ -195,12 +197,12 @@ TEST_F(CliOwnersTest, TestCarriesOwnersInJsonAndInTheTextOnlyWhenAsked) {
     EXPECT_EQ(ownerLines[i].substr(0, lines[i].size() - 1), lines[i].substr(0, lines[i].size() - 1));
   }
   EXPECT_EQ(ownerLines[1], "Win\tA\tNo\t65\tAlphabetical\t1\t\r");
-  EXPECT_EQ(ownerLines[5], "Win\tE\tNo\t69\tAlphabetical\t1\tdeclared for thunar one (sxhkd, " + Sxhkdrc() +
-                               " line 1), but sxhkd is not running\r");
+  EXPECT_EQ(ownerLines[5], "Win\tE\tNo\t69\tAlphabetical\t1\tdeclared for Thunar: Open (KDE, " + KdeFile() +
+                               " line 3), but kglobalaccel is not running\r");
   EXPECT_EQ(ownerLines[53 + 11],
             "Win\tF12\tYes\t123\tFunction key\t1\tnot declared by a running program; "
-            "declared for thunar two (sxhkd, " +
-                Sxhkdrc() + " line 1), but sxhkd is not running\r");
+            "declared for Thunar: Open (KDE, " +
+                KdeFile() + " line 3), but kglobalaccel is not running\r");
 
   const TProcessResult json = Run({"test", "--chords", "win,alt+ctrl", "--groups", "func,alpha", "--format", "json"});
   ASSERT_EQ(json.ExitCode, 0) << json.Err;
