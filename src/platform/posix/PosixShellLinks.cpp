@@ -8,7 +8,9 @@ namespace {
 
 class TNoShellLinks final : public IShellLinks {
  public:
-  std::vector<TShellLinkHotkey> HotkeysUnder(const std::string&, bool, std::vector<std::string>&) override { return {}; }
+  std::vector<TShellLinkHotkey> HotkeysUnder(const std::string&, bool, std::vector<std::string>&) override {
+    return {};
+  }
 };
 
 }  // namespace
