@@ -10,7 +10,7 @@ QV_PACKAGES="
   wine wine32:i386 wine64
   xvfb xauth x11-utils x11-xkb-utils xdotool xclip
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
-  openbox imagemagick fonts-wine
+  openbox imagemagick fonts-wine xbindkeys sxhkd
   locales
 "
 

@@ -15,6 +15,8 @@
 #include "config/gfFileVersionInfo.h"
 #include "platform/FileSystem.h"
 #include "model/HotkeyText.h"
+#include "model/OwnerIndex.h"
+#include "model/OwnerText.h"
 #include "model/ProbeSession.h"
 #include "model/ResultsText.h"
 #include "model/clsGroupListing.h"
@@ -29,19 +31,37 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* ProgramName = "quorvel-cli";
 
-Json RowJson(TKey& key) {
-  return Json{{"modifiers", key.ModChordDisplayName()},
-              {"key", key.KeyDisplayName()},
-              {"active", key.IsRegistered()},
-              {"keyCode", key.KeyCode()},
-              {"keyGroup", KeyGroupName(key.KeyGroup())},
-              {"modCount", key.ModifierCount()}};
+// A declaration; a shortcut file has no lines and the shell's own list no file.
+Json OwnerJson(const TOwnerBinding& owner) {
+  return Json{{"source", owner.Source},
+              {"program", owner.Program},
+              {"holder", owner.Holder},
+              {"file", owner.File.empty() ? Json() : Json(owner.File)},
+              {"line", owner.Line > 0 ? Json(owner.Line) : Json()},
+              {"running", owner.Running}};
 }
 
-void WriteJson(std::ostream& out, const std::vector<TKey*>& rows, const TKeyList& list) {
+// The row, with the declared owners of its combination when there are any.
+Json RowJson(TKey& key, const TOwnerIndex& owners) {
+  Json row{{"modifiers", key.ModChordDisplayName()},
+           {"key", key.KeyDisplayName()},
+           {"active", key.IsRegistered()},
+           {"keyCode", key.KeyCode()},
+           {"keyGroup", KeyGroupName(key.KeyGroup())},
+           {"modCount", key.ModifierCount()}};
+  const std::vector<const TOwnerBinding*> declared = owners.OwnersOf(key.ModChord(), key.KeyCode());
+  if (!declared.empty()) {
+    Json list = Json::array();
+    for (const TOwnerBinding* owner : declared) list.push_back(OwnerJson(*owner));
+    row["owners"] = std::move(list);
+  }
+  return row;
+}
+
+void WriteJson(std::ostream& out, const std::vector<TKey*>& rows, const TKeyList& list, const TOwnerIndex& owners) {
   Json document;
   document["rows"] = Json::array();
-  for (TKey* key : rows) document["rows"].push_back(RowJson(*key));
+  for (TKey* key : rows) document["rows"].push_back(RowJson(*key, owners));
   document["totals"] =
       Json{{"tested", list.Count()}, {"active", list.ActiveKeyCount()}, {"inactive", list.InactiveKeyCount()}};
   out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
@@ -58,7 +78,11 @@ struct TTestOptions {
   std::string Show = "all";
   std::string Format = "tsv";
   bool NoHeader = false;
+  bool Owners = false;
 };
+
+// The header of the owner column that --owners adds to the results text.
+constexpr const char* OwnerColumnCaption = "Likely owner";
 
 // The chords and key groups the window program saved, as far as they could be
 // read; the defaults for the rest.
@@ -92,12 +116,23 @@ int RunTest(const std::vector<std::string>& args, const TTestOptions& options, s
   for (int i = 0; i < list.Count(); ++i) {
     if (ShowsKey(filter, list.Items(i))) rows.push_back(&list.Items(i));
   }
+  // The results text stays the six columns of a saved file unless asked for owners.
+  const bool withOwners = options.Format == "json" || options.Owners;
+  const TOwnerIndex owners = withOwners ? TOwnerIndex::Read(NativeOwnerSources()) : TOwnerIndex();
   if (options.Format == "json") {
-    WriteJson(out, rows, list);
+    WriteJson(out, rows, list, owners);
   } else {
     std::vector<std::string> lines;
-    if (!options.NoHeader) lines.push_back(ResultsHeaderLine());
-    for (TKey* key : rows) lines.push_back(JoinResultCells(ResultCells(*key)));
+    if (!options.NoHeader) {
+      lines.push_back(ResultsHeaderLine() + (options.Owners ? std::string("\t") + OwnerColumnCaption : ""));
+    }
+    for (TKey* key : rows) {
+      std::vector<std::string> cells = ResultCells(*key);
+      if (options.Owners) {
+        cells.push_back(OwnerSummary(key->IsRegistered(), owners.OwnersOf(key->ModChord(), key->KeyCode())));
+      }
+      lines.push_back(JoinResultCells(cells));
+    }
     out << ResultLinesToText(lines);
   }
   return ecDone;
@@ -114,17 +149,44 @@ int RunCheck(const std::vector<std::string>& combinations, const std::string& fo
   WriteNotice(session.Probe(), err);
   list.DetectActiveKeys();
 
+  const TOwnerIndex owners = TOwnerIndex::Read(NativeOwnerSources());
   std::vector<TKey*> rows;
   for (int i = 0; i < list.Count(); ++i) rows.push_back(&list.Items(i));
   if (format == "json") {
-    WriteJson(out, rows, list);
+    WriteJson(out, rows, list, owners);
   } else {
     for (TKey* key : rows) {
-      out << CombinationText(key->ModChord(), key->KeyCode()) << ": "
-          << (key->IsRegistered() ? "held by another program" : "free") << '\n';
+      out << OwnerLine(key->ModChord(), key->KeyCode(), key->IsRegistered(),
+                       owners.OwnersOf(key->ModChord(), key->KeyCode()))
+          << '\n';
     }
   }
   return list.ActiveKeyCount() > 0 ? ecHeld : ecDone;
+}
+
+// Every declared combination; what the sources had to skip goes to the notes.
+int RunOwners(const std::string& format, std::ostream& out, std::ostream& err) {
+  const TOwnerIndex owners = TOwnerIndex::Read(NativeOwnerSources());
+  if (format == "json") {
+    Json document;
+    document["bindings"] = Json::array();
+    for (const TOwnerBinding& owner : owners.Bindings()) {
+      Json binding{{"combination", CombinationText(owner.Chord, owner.KeyCode)},
+                   {"modifiers", ModChordName(owner.Chord)},
+                   {"keyCode", owner.KeyCode}};
+      binding.update(OwnerJson(owner));
+      document["bindings"].push_back(std::move(binding));
+    }
+    document["notes"] = owners.Notes();
+    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    return ecDone;
+  }
+  for (const TOwnerBinding& owner : owners.Bindings()) {
+    out << CombinationText(owner.Chord, owner.KeyCode) << ": " << OwnerDescription(owner) << "; " << owner.Holder
+        << (owner.Running ? " is running" : " is not running") << '\n';
+  }
+  for (const std::string& note : owners.Notes()) err << ProgramName << ": note: " << note << '\n';
+  return ecDone;
 }
 
 int RunGroups(std::ostream& out) {
@@ -208,6 +270,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   testCommand->add_option("--format", test.Format, "tsv (the saved results text) or json")
       ->check(CLI::IsMember({"tsv", "json"}));
   testCommand->add_flag("--no-header", test.NoHeader, "Leave out the tsv header line");
+  testCommand->add_flag("--owners", test.Owners,
+                        "Add a seventh tsv column with the likely owner (json rows always carry their owners)");
 
   std::vector<std::string> combinations;
   std::string checkFormat = "text";
@@ -215,6 +279,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   checkCommand->add_option("COMBINATION", combinations, "A combination such as Ctrl+Alt+T or \"Shift+Num 5\"")
       ->required();
   checkCommand->add_option("--format", checkFormat, "text or json")->check(CLI::IsMember({"text", "json"}));
+
+  std::string ownersFormat = "text";
+  CLI::App* ownersCommand =
+      app.add_subcommand("owners", "List the hotkeys that known programs declare, where and whether they run");
+  ownersCommand->add_option("--format", ownersFormat, "text or json")->check(CLI::IsMember({"text", "json"}));
 
   CLI::App* groupsCommand = app.add_subcommand("groups", "List the key groups, their sizes and their keys");
 
@@ -231,10 +300,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (storage.empty()) storage.push_back(ProgramName);
 
   // A misspelt command would otherwise be reported as a missing one.
-  const std::vector<std::string> commands = {"test", "check", "groups", "info"};
+  const std::vector<std::string> commands = {"test", "check", "owners", "groups", "info"};
   if (storage.size() > 1 && !storage[1].empty() && storage[1][0] != '-' &&
       std::find(commands.begin(), commands.end(), storage[1]) == commands.end()) {
-    err << ProgramName << ": unknown command \"" << storage[1] << "\" (use test, check, groups or info)\n";
+    err << ProgramName << ": unknown command \"" << storage[1] << "\" (use test, check, owners, groups or info)\n";
     return ecUsage;
   }
 
@@ -254,6 +323,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   try {
     if (testCommand->parsed()) return RunTest(args, test, out, err);
     if (checkCommand->parsed()) return RunCheck(combinations, checkFormat, out, err);
+    if (ownersCommand->parsed()) return RunOwners(ownersFormat, out, err);
     if (groupsCommand->parsed()) return RunGroups(out);
     if (infoCommand->parsed()) return RunInfo(args, infoFormat, out);
   } catch (const EUsageError& e) {

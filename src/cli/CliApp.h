@@ -1,7 +1,8 @@
 #pragma once
 // quorvel-cli: the command-line front end for scripts.
 //   test   probe every combination of the chosen chords and key groups
-//   check  probe the combinations written on the command line
+//   check  probe the combinations written on the command line, with their likely owners
+//   owners list the hotkeys that known programs declare
 //   groups list the key groups with their keys
 
 #include <iosfwd>

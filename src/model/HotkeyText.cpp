@@ -24,13 +24,6 @@ std::optional<TModKey> ModKeyByName(const std::string& word) {
   return std::nullopt;
 }
 
-std::optional<TModChord> ChordOf(TModKeys keys) {
-  for (TModChord chord : AllModChords) {
-    if (ModChordToModKeys(chord) == keys) return chord;
-  }
-  return std::nullopt;
-}
-
 std::optional<TModChord> ChordByModifierNames(const std::vector<std::string>& words) {
   TModKeys keys;
   for (const std::string& word : words) {
@@ -38,10 +31,17 @@ std::optional<TModChord> ChordByModifierNames(const std::vector<std::string>& wo
     if (!key || keys.Contains(*key)) return std::nullopt;
     keys.Include(*key);
   }
-  return ChordOf(keys);
+  return ModKeysToModChord(keys);
 }
 
 }  // namespace
+
+TModChord ModKeysToModChord(TModKeys keys) {
+  for (TModChord chord : AllModChords) {
+    if (ModChordToModKeys(chord) == (keys & ModChordKeys[mcAltCtrlShiftWin])) return chord;
+  }
+  return mcNone;
+}
 
 std::optional<TModChord> ParseModChord(const std::string& text) { return ChordByModifierNames(SplitString(text, '+')); }
 

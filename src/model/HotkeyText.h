@@ -23,6 +23,8 @@ class EUsageError : public std::runtime_error {
 // Also "control" for Ctrl and "super" for Win. Nothing when a part is no
 // modifier or a modifier repeats.
 std::optional<TModChord> ParseModChord(const std::string& text);
+// The chord of a set of modifier keys (every set is one of the sixteen).
+TModChord ModKeysToModChord(TModKeys keys);
 
 struct TCombination {
   TModChord Chord = mcNone;

@@ -1,6 +1,7 @@
 #pragma once
 // What the active keyboard layout calls a key.
 
+#include <cstdint>
 #include <string>
 
 namespace qv::platform {
@@ -13,6 +14,11 @@ class IKeyboardLayout {
   // active layout: the character a printable key produces, a readable name for
   // the others ("Caps Lock", "Num *"); empty when the key has no name.
   virtual std::string SystemKeyName(int keyCode) = 0;
+  // The Windows virtual-key code that a key code of the system's own keyboard
+  // description stands for (on X11 an X key code, as configuration files of X
+  // programs write them); 0 when it stands for none or the system has no such
+  // codes.
+  virtual int VirtualKeyOfKeyCode(std::uint32_t /*keyCode*/) { return 0; }
 };
 
 IKeyboardLayout& KeyboardLayout();

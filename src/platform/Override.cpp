@@ -4,6 +4,8 @@
 #include "platform/FileSystem.h"
 #include "platform/HotkeyProbe.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/ProcessTable.h"
+#include "platform/ShellLinks.h"
 #include "platform/System.h"
 
 namespace qv::platform {
@@ -14,6 +16,8 @@ IFileSystem* gFileSystem = nullptr;
 ISystem* gSystem = nullptr;
 IKeyboardLayout* gKeyboardLayout = nullptr;
 IHotkeyProbe* gHotkeyProbe = nullptr;
+IProcessTable* gProcessTable = nullptr;
+IShellLinks* gShellLinks = nullptr;
 
 template <typename T>
 T* Replace(T*& slot, T* replacement) {
@@ -32,6 +36,12 @@ ISystem* SetSystem(ISystem* replacement) { return Replace(gSystem, replacement);
 
 IKeyboardLayout& KeyboardLayout() { return gKeyboardLayout ? *gKeyboardLayout : NativeKeyboardLayout(); }
 IKeyboardLayout* SetKeyboardLayout(IKeyboardLayout* replacement) { return Replace(gKeyboardLayout, replacement); }
+
+IProcessTable& ProcessTable() { return gProcessTable ? *gProcessTable : NativeProcessTable(); }
+IProcessTable* SetProcessTable(IProcessTable* replacement) { return Replace(gProcessTable, replacement); }
+
+IShellLinks& ShellLinks() { return gShellLinks ? *gShellLinks : NativeShellLinks(); }
+IShellLinks* SetShellLinks(IShellLinks* replacement) { return Replace(gShellLinks, replacement); }
 
 IHotkeyProbe& HotkeyProbe() {
   if (gHotkeyProbe) return *gHotkeyProbe;

@@ -49,6 +49,7 @@ std::array<TAction, ActionCount> DesignActions() {
   }
   a[aHotkeyListShowAll].Checked = true;
   a[aAbout] = {"&About Quorvel", plain(VK_F1_CODE)};
+  a[aHotkeyListWhoHolds] = {"&Who Holds This Hotkey?", none};
   return a;
 }
 
@@ -96,9 +97,10 @@ const std::vector<TMenuItem>& MenuItems(TMenuId menu) {
       },
       ChordCommands(),
       GroupCommands(),
-      std::vector<TMenuItem>{Item(aHotkeyListCopy), Item(aHotkeyListSave), Line(), Item(aHotkeyListSelectAll), Line(),
-                             Item(aHotkeyListShowAll), Item(aHotkeyListShowOnlyActive),
-                             Item(aHotkeyListShowOnlyInactive), Line(), Item(aShowGridlines)},
+      std::vector<TMenuItem>{Item(aHotkeyListWhoHolds), Line(), Item(aHotkeyListCopy), Item(aHotkeyListSave), Line(),
+                             Item(aHotkeyListSelectAll), Line(), Item(aHotkeyListShowAll),
+                             Item(aHotkeyListShowOnlyActive), Item(aHotkeyListShowOnlyInactive), Line(),
+                             Item(aShowGridlines)},
   };
   return menus[menu];
 }

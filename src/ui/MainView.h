@@ -104,6 +104,8 @@ class IMainView {
   // Text with CR LF line ends; the view converts to what its clipboard wants.
   virtual void SetClipboardText(const std::string& text) = 0;
   virtual void ShowAbout() = 0;
+  // The evidence of who holds a hotkey: a title and lines ended by CR LF.
+  virtual void ShowOwnerEvidence(const std::string& title, const std::string& text) = 0;
   // The top-level error report.
   virtual void ShowError(const std::string& message) = 0;
 

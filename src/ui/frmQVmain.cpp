@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <numeric>
 
 #include "config/gfFileVersionInfo.h"
+#include "model/OwnerText.h"
 #include "model/clsGroupListing.h"
 #include "persist/clsConfig.h"
 #include "platform/FileSystem.h"
@@ -68,7 +70,7 @@ long long Gap(const TRect& a, const TRect& b) {
 
 }  // namespace
 
-TFormMain::TFormMain(IMainView& view) : FView(view), FActions(DesignActions()) {}
+TFormMain::TFormMain(IMainView& view) : FView(view), FActions(DesignActions()), FOwnerSources(NativeOwnerSources()) {}
 
 TFormMain::~TFormMain() = default;
 
@@ -226,12 +228,15 @@ void TFormMain::Dispatch(TActionId id) {
       GetMasterDataModule();
       FView.ShowAbout();
       break;
+    case aHotkeyListWhoHolds: ShowOwnerEvidenceExecute(); break;
   }
 }
 
 void TFormMain::ActionListMainUpdate() {
   const bool hasRows = !FRows.empty();
-  for (TActionId id : {aHotkeyListSelectAll, aHotkeyListCopy, aHotkeyListSave}) SetActionEnabled(id, hasRows);
+  for (TActionId id : {aHotkeyListSelectAll, aHotkeyListCopy, aHotkeyListSave, aHotkeyListWhoHolds}) {
+    SetActionEnabled(id, hasRows);
+  }
 }
 
 // ----------------------------------------------------------- view settings
@@ -259,6 +264,8 @@ void TFormMain::RunHotkeyTest() {
   FHotkeys.Clear();
   FHotkeys.AddCombinations(ModChords(), KeyGroups());
   FHotkeys.DetectActiveKeys();
+  // Read after the probe, so that what runs is seen as the probe saw it.
+  FOwners = TOwnerIndex::Read(FOwnerSources);
   FillResultsList();
 }
 
@@ -343,6 +350,44 @@ void TFormMain::HeaderClicked(int column) {
   FView.SetResultRows(FRows);
   FView.SetSelectedResultRows(selected);
   FView.SetSortMarker(FSortColumn, FSortAscending ? TSortDirection::Ascending : TSortDirection::Descending);
+}
+
+// ------------------------------------------------------------ who holds it
+
+bool TFormMain::RowCombination(int row, TModChord& chord, int& keyCode, bool& held) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= FRows.size()) return false;
+  const TResultRow& cells = FRows[static_cast<std::size_t>(row)];
+  // The rows are text; the chord's name and the key code name the combination.
+  const auto named =
+      std::find_if(AllModChords.begin(), AllModChords.end(), [&](TModChord c) { return ModChordName(c) == cells[0]; });
+  if (named == AllModChords.end()) return false;
+  chord = *named;
+  keyCode = std::atoi(cells[3].c_str());
+  held = cells[2] == YesNoText(true);
+  return true;
+}
+
+std::string TFormMain::OwnerText(int row) const {
+  TModChord chord = mcNone;
+  int keyCode = 0;
+  bool held = false;
+  if (!RowCombination(row, chord, keyCode, held)) return {};
+  return OwnerLine(chord, keyCode, held, FOwners.OwnersOf(chord, keyCode));
+}
+
+std::string TFormMain::OwnerEvidence(int row) const {
+  TModChord chord = mcNone;
+  int keyCode = 0;
+  bool held = false;
+  if (!RowCombination(row, chord, keyCode, held)) return {};
+  return qv::OwnerEvidence(chord, keyCode, held, FOwners.OwnersOf(chord, keyCode));
+}
+
+void TFormMain::ShowOwnerEvidenceExecute() {
+  const std::vector<int> selected = FView.SelectedResultRows();
+  const std::string text = selected.empty() ? std::string() : OwnerEvidence(selected.front());
+  FView.ShowOwnerEvidence(StripAccelerator(FActions[aHotkeyListWhoHolds].Caption),
+                          text.empty() ? "Select a row of the results list first.\r\n" : text);
 }
 
 // ------------------------------------------------------------ copy and save

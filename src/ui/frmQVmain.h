@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/OwnerIndex.h"
 #include "model/QVdecl.h"
 #include "model/clsKey.h"
 #include "ui/Actions.h"
@@ -75,6 +76,17 @@ class TFormMain {
   void OptionsToForm();
   void FormToOptions();
 
+  // --- who holds a hotkey, by display row of the results list (empty outside)
+  // One line for the status bar and the row's tooltip: "Alt+Ctrl+T: held by
+  // another program; likely xterm (xbindkeys, ~/.xbindkeysrc line 3)".
+  std::string OwnerText(int row) const;
+  // The evidence that "Who Holds This Hotkey?" shows: source, file and line
+  // of each declaration and whether its program runs.
+  std::string OwnerEvidence(int row) const;
+  // Where the declarations come from; each test run reads them anew. The
+  // system's own sources until replaced.
+  void SetOwnerSources(TOwnerSources sources) { FOwnerSources = std::move(sources); }
+
   const TKeyList& Hotkeys() const { return FHotkeys; }
   // The rows as the list shows them, in display order.
   const std::vector<TResultRow>& ResultRows() const { return FRows; }
@@ -90,11 +102,16 @@ class TFormMain {
   void ShowCommandExecute(TActionId id);
   void SaveFormState();
   void Dispatch(TActionId id);
+  void ShowOwnerEvidenceExecute();
+  // The combination of a display row and whether it is held; false outside the rows.
+  bool RowCombination(int row, TModChord& chord, int& keyCode, bool& held) const;
 
   IMainView& FView;
   TKeyList FHotkeys;
   std::array<TAction, ActionCount> FActions;
   std::vector<TResultRow> FRows;
+  TOwnerSources FOwnerSources;
+  TOwnerIndex FOwners;
   int FSortColumn = -1;
   bool FSortAscending = true;
   std::string FSaveInitialDir;

@@ -98,7 +98,10 @@ TEST(Cli, CheckExitStatusSaysWhetherAnythingIsHeld) {
 
   const TProcessResult held = Cli({"check", "alt+CTRL+t", "Shift+Num 5", "F5"});
   EXPECT_EQ(held.ExitCode, 1) << held.Err;
-  EXPECT_EQ(held.Out, "Alt+Ctrl+T: held by another program\nShift+Num 5: held by another program\nF5: free\n");
+  EXPECT_EQ(held.Out,
+            "Alt+Ctrl+T: held by another program; not declared by a known program\n"
+            "Shift+Num 5: held by another program; not declared by a known program\n"
+            "F5: free\n");
 
   const nlohmann::json doc = nlohmann::json::parse(Cli({"check", "Win+F12", "Win+F11", "--format", "json"}).Out);
   EXPECT_EQ(doc["totals"]["active"], 1);
@@ -114,6 +117,129 @@ TEST(Cli, CheckTakesKeyNamesThatContainAPlus) {
   EXPECT_EQ(r.ExitCode, 1) << r.Err;
   EXPECT_EQ(r.Out, "Ctrl+Num +: held by another program\nNum +: held by another program\nCtrl+Shift+Num +: free\n");
 }
+
+#ifndef _WIN32
+// A home folder with the configuration of two hotkey programs that do not run
+// here (other tests run xbindkeys, sxhkd and Openbox now and then, and
+// whether a program runs changes what is said).
+class CliOwnersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Temp / "config" / "i3");
+    testing::WriteBytes(Temp / "config" / "i3" / "config",
+                        "# keys\nbindsym Control+Mod1+t exec xterm\nbindsym button2 kill\n");
+    testing::WriteBytes(Temp / "config" / "kglobalshortcutsrc",
+                        "[thunar]\n_k_friendly_name=Thunar\none=Meta+E\\tMeta+F12,none,Open\nfoot=Alt+T,none,Foot\n");
+  }
+
+  TProcessResult Run(std::vector<std::string> args, const std::string& held = "Alt+Ctrl+T|Win+F12|Ctrl+Shift+A") {
+    args.insert(args.begin(), BuildExecutable("quorvel-cli"));
+    return RunProcess(
+        args,
+        TEnvironment{{"QUORVEL_NULL_PROBE", held}, {"HOME", Temp.Text("")}, {"XDG_CONFIG_HOME", Temp.Text("config")}});
+  }
+
+  std::string I3Config() const { return Temp.Text("config") + "/i3/config"; }
+  std::string KdeFile() const { return Temp.Text("config") + "/kglobalshortcutsrc"; }
+
+  testing::TTempFolder Temp;
+};
+
+TEST_F(CliOwnersTest, OwnersListsEveryDeclarationAndWhatWasSkipped) {
+  const TProcessResult text = Run({"owners"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  EXPECT_EQ(text.Out, "Alt+Ctrl+T: xterm (i3, " + I3Config() +
+                          " line 2); i3 is not running\n"
+                          "Win+E: Thunar: Open (KDE, " +
+                          KdeFile() +
+                          " line 3); kglobalaccel is not running\n"
+                          "Win+F12: Thunar: Open (KDE, " +
+                          KdeFile() +
+                          " line 3); kglobalaccel is not running\n"
+                          "Alt+T: Thunar: Foot (KDE, " +
+                          KdeFile() + " line 4); kglobalaccel is not running\n");
+  EXPECT_EQ(text.Err, "quorvel-cli: note: " + I3Config() + ":3: button2: a mouse button; skipped\n");
+
+  const TProcessResult json = Run({"owners", "--format", "json"});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  ASSERT_EQ(doc["bindings"].size(), 4u);
+  const nlohmann::json& first = doc["bindings"][0];
+  EXPECT_EQ(first["combination"], "Alt+Ctrl+T");
+  EXPECT_EQ(first["modifiers"], "Alt+Ctrl");
+  EXPECT_EQ(first["keyCode"], 84);
+  EXPECT_EQ(first["source"], "i3");
+  EXPECT_EQ(first["program"], "xterm");
+  EXPECT_EQ(first["holder"], "i3");
+  EXPECT_EQ(first["file"], I3Config());
+  EXPECT_EQ(first["line"], 2);
+  EXPECT_EQ(first["running"], false);
+  ASSERT_EQ(doc["notes"].size(), 1u);
+}
+
+TEST_F(CliOwnersTest, CheckNamesTheLikelyOwnerOrSaysThereIsNone) {
+  const TProcessResult r = Run({"check", "ctrl+alt+t", "ctrl+shift+a", "win+e", "F5"});
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  EXPECT_EQ(r.Out, "Alt+Ctrl+T: held by another program; not declared by a running program; declared for xterm (i3, " +
+                       I3Config() +
+                       " line 2), but i3 is not running\n"
+                       "Ctrl+Shift+A: held by another program; not declared by a known program\n"
+                       "Win+E: free; declared for Thunar: Open (KDE, " +
+                       KdeFile() +
+                       " line 3), but kglobalaccel is not running\n"
+                       "F5: free\n");
+}
+
+TEST_F(CliOwnersTest, TestCarriesOwnersInJsonAndInTheTextOnlyWhenAsked) {
+  const TProcessResult plain = Run({"test", "--chords", "win,alt+ctrl", "--groups", "func,alpha"});
+  ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
+  const std::vector<std::string> lines = Lines(plain.Out);
+  for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 5) << line;
+
+  const TProcessResult owners = Run({"test", "--chords", "win,alt+ctrl", "--groups", "func,alpha", "--owners"});
+  ASSERT_EQ(owners.ExitCode, 0) << owners.Err;
+  const std::vector<std::string> ownerLines = Lines(owners.Out);
+  ASSERT_EQ(ownerLines.size(), lines.size());
+  EXPECT_EQ(ownerLines[0], "Modifiers\tKey\tActive?\tKey code\tKey group\tMod. count\tLikely owner\r");
+  // The first six cells are the plain text's; the seventh says who.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(ownerLines[i].substr(0, lines[i].size() - 1), lines[i].substr(0, lines[i].size() - 1));
+  }
+  EXPECT_EQ(ownerLines[1], "Win\tA\tNo\t65\tAlphabetical\t1\t\r");
+  EXPECT_EQ(ownerLines[5], "Win\tE\tNo\t69\tAlphabetical\t1\tdeclared for Thunar: Open (KDE, " + KdeFile() +
+                               " line 3), but kglobalaccel is not running\r");
+  EXPECT_EQ(ownerLines[53 + 11],
+            "Win\tF12\tYes\t123\tFunction key\t1\tnot declared by a running program; "
+            "declared for Thunar: Open (KDE, " +
+                KdeFile() + " line 3), but kglobalaccel is not running\r");
+
+  const TProcessResult json = Run({"test", "--chords", "win,alt+ctrl", "--groups", "func,alpha", "--format", "json"});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  int withOwners = 0;
+  for (const nlohmann::json& row : doc["rows"]) {
+    if (!row.contains("owners")) continue;
+    ++withOwners;
+    ASSERT_EQ(row["owners"].size(), 1u) << row.dump();
+    const nlohmann::json& owner = row["owners"][0];
+    for (const char* field : {"source", "program", "file", "line", "running"}) {
+      EXPECT_TRUE(owner.contains(field)) << field;
+    }
+  }
+  EXPECT_EQ(withOwners, 3) << "Alt+Ctrl+T, Win+E and Win+F12; Alt+T is no tested chord here";
+  EXPECT_EQ(doc["rows"][26 + 19]["owners"][0]["program"], "xterm");
+}
+#else
+TEST(CliOwners, TheShellsOwnShortcutsAreDeclared) {
+  const TProcessResult r = Cli({"check", "Win+E", "Win+F12"}, "Win+E");
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  const std::vector<std::string> lines = Lines(r.Out);
+  ASSERT_EQ(lines.size(), 2u) << r.Out;
+  EXPECT_EQ(lines[0].rfind("Win+E: held by another program; ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("Open File Explorer (Windows shell)"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1], "Win+F12: free");
+}
+#endif
 
 TEST(Cli, GroupsListsEveryGroupAndTheTotal) {
   const TProcessResult r = Cli({"groups"});
@@ -136,6 +262,7 @@ TEST(Cli, BadUsageNamesTheBadWordAndExitsTwo) {
       {{"check", "Ctrl+Nokey"}, "Ctrl+Nokey"},
       {{"check"}, "COMBINATION"},
       {{"probe"}, "probe"},
+      {{"owners", "--format", "tsv"}, "tsv"},
       {{}, "subcommand"},
   };
   for (const auto& [args, word] : cases) {

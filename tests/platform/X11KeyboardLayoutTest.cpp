@@ -1,7 +1,10 @@
 // Key names from the keyboard of a private Xvfb, under the layouts it is switched to.
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,6 +13,8 @@
 
 #include "common/PrivateXServer.h"
 #include "common/Process.h"
+#include "model/ConfigKeyNames.h"
+#include "platform/x11/VirtualKeyMap.h"
 #include "platform/x11/X11KeyboardLayout.h"
 
 namespace qv {
@@ -69,6 +74,59 @@ class X11KeyboardLayout : public testing::TPrivateXServerTest {
 };
 
 TEST_F(X11KeyboardLayout, NamesUnderXvfbsUsLayout) { ExpectNames(*platform::x11::CreateX11KeyboardLayout(), UsNames); }
+
+// X key codes, as configuration files write them, stand for the virtual key
+// of the key that carries them, under the layout that is active.
+TEST_F(X11KeyboardLayout, KeyCodesStandForTheirVirtualKeys) {
+  const std::pair<std::uint32_t, int> us[] = {{28, 'T'},  {41, 'F'},  {29, 'Y'},  {36, 0x0D}, {9, 0x1B},
+                                              {87, 0x61}, {20, 0xBD}, {133, 0x5B}, {0, 0},    {255, 0}};
+  const auto layout = platform::x11::CreateX11KeyboardLayout();
+  for (const auto& [keyCode, virtualKey] : us) EXPECT_EQ(layout->VirtualKeyOfKeyCode(keyCode), virtualKey) << keyCode;
+  // A German keyboard has Z where a US one has Y; punctuation keeps its position.
+  SwitchLayout("de");
+  const auto german = platform::x11::CreateX11KeyboardLayout();
+  EXPECT_EQ(german->VirtualKeyOfKeyCode(29), 'Z');
+  EXPECT_EQ(german->VirtualKeyOfKeyCode(52), 'Y');
+  EXPECT_EQ(german->VirtualKeyOfKeyCode(20), 0xBD);
+}
+
+// The portable table of keysym names agrees with the keyboard: each name is
+// carried by a key that stands for the name's virtual key (on a US keyboard,
+// the one the table is written for).
+TEST(X11KeysymNames, EveryNameSitsOnTheKeyOfItsVirtualKey) {
+  const testing::TScopedEnv noDisplay("DISPLAY", std::nullopt);
+  const auto layout = platform::x11::CreateX11KeyboardLayout();
+  const std::unique_ptr<xkb_context, void (*)(xkb_context*)> context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES),
+                                                                      xkb_context_unref);
+  const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+  const std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> keymap(
+      xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS), xkb_keymap_unref);
+  ASSERT_TRUE(keymap);
+  for (const TKeyNameEntry& entry : KeysymNameTable()) {
+    const xkb_keysym_t keysym = xkb_keysym_from_name(entry.Name, XKB_KEYSYM_NO_FLAGS);
+    ASSERT_NE(keysym, XKB_KEY_NoSymbol) << entry.Name << " is no keysym name";
+    std::vector<int> found;
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap.get()); key <= xkb_keymap_max_keycode(keymap.get()); ++key) {
+      for (xkb_level_index_t level = 0; level < xkb_keymap_num_levels_for_key(keymap.get(), key, 0); ++level) {
+        const xkb_keysym_t* syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(keymap.get(), key, 0, level, &syms);
+        for (int i = 0; i < count; ++i) {
+          if (syms[i] == keysym) found.push_back(layout->VirtualKeyOfKeyCode(key));
+        }
+      }
+    }
+    if (found.empty()) {
+      // A key this keyboard lacks (F13, the keypad separator): the probe
+      // looks for it by the same keysym.
+      const platform::x11::TVirtualKeyMapping* mapping = platform::x11::FindVirtualKey(entry.VirtualKey);
+      ASSERT_NE(mapping, nullptr) << entry.Name;
+      EXPECT_EQ(mapping->Keysym, keysym) << entry.Name << " is not the keysym of virtual key " << entry.VirtualKey;
+      continue;
+    }
+    EXPECT_NE(std::find(found.begin(), found.end(), entry.VirtualKey), found.end())
+        << entry.Name << " is not on the key of virtual key " << entry.VirtualKey;
+  }
+}
 
 struct TLayoutCase {
   const char* Layout;

@@ -39,6 +39,8 @@ class TFakeMainView : public ui::IMainView {
   bool ReplaceAnswer = true;
   std::optional<std::string> Clipboard;
   int AboutCount = 0;
+  std::string EvidenceTitle;
+  std::vector<std::string> Evidence;
   std::vector<std::string> Errors;
   int CloseCount = 0;
   ui::TWindowPlacement WindowPlacement{{100, 80, 900, 620}, false};
@@ -94,6 +96,10 @@ class TFakeMainView : public ui::IMainView {
   }
   void SetClipboardText(const std::string& text) override { Clipboard = text; }
   void ShowAbout() override { ++AboutCount; }
+  void ShowOwnerEvidence(const std::string& title, const std::string& text) override {
+    EvidenceTitle = title;
+    Evidence.push_back(text);
+  }
   void ShowError(const std::string& message) override { Errors.push_back(message); }
   void Close() override { ++CloseCount; }
   ui::TWindowPlacement Placement() const override { return WindowPlacement; }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/FakeInput.h"
+#include "common/FakeOwners.h"
 #include "common/TempFolder.h"
 #include "config/clsCmdLineReader.h"
 #include "config/gfFileVersionInfo.h"
@@ -461,6 +462,68 @@ TEST_F(FormMainTest, SortingIgnoresCaseAndPutsEmptyCellsLast) {
   }
   Form->HeaderClicked(cKey);
   EXPECT_EQ(View.Column(0, cKey), "") << "descending reverses the order";
+}
+
+// ------------------------------------------------------------ who holds it
+
+TEST_F(FormMainTest, WhoHoldsAHotkeyFollowsItsRow) {
+  qv::testing::TFakeProcessTable processes({"bash", "xbindkeys"});
+  Start();
+  auto source = std::make_unique<qv::testing::TFixedOwnerSource>(
+      TOwnerReading{{qv::testing::DeclaredBinding(mcAltCtrl, 'T', "xterm", "xbindkeys"),
+                     qv::testing::DeclaredBinding(mcAltCtrl, 'E', "thunar", "sxhkd")},
+                    {}});
+  qv::testing::TFixedOwnerSource* declared = source.get();
+  TOwnerSources sources;
+  sources.push_back(std::move(source));
+  Form->SetOwnerSources(std::move(sources));
+  EXPECT_FALSE(View.Actions[aHotkeyListWhoHolds].Enabled) << "no rows yet";
+  EXPECT_EQ(Form->OwnerText(0), "");
+
+  Tick({mcAltCtrl}, {kgAlpha});
+  Form->Execute(aTestHotkeys);
+  EXPECT_EQ(declared->Reads, 1) << "each run reads the declarations anew";
+  EXPECT_TRUE(View.Actions[aHotkeyListWhoHolds].Enabled);
+  const std::string heldT =
+      "Alt+Ctrl+T: held by another program; likely xterm (xbindkeys, /home/u/.xbindkeysrc line 3)";
+  EXPECT_EQ(Form->OwnerText(19), heldT);
+  EXPECT_EQ(Form->OwnerText(4),
+            "Alt+Ctrl+E: free; declared for thunar (sxhkd, /home/u/.sxhkdrc line 3), but sxhkd is not running");
+  EXPECT_EQ(Form->OwnerText(0), "Alt+Ctrl+A: free");
+  EXPECT_EQ(Form->OwnerText(-1), "");
+  EXPECT_EQ(Form->OwnerText(26), "");
+
+  // Sorted Z to A, T is the seventh row, and its owner goes with it.
+  Form->HeaderClicked(cKey);
+  Form->HeaderClicked(cKey);
+  ASSERT_EQ(View.Column(6, cKey), "T");
+  EXPECT_EQ(Form->OwnerText(6), heldT);
+
+  Form->Execute(aHotkeyListWhoHolds);
+  ASSERT_EQ(View.Evidence.size(), 1u);
+  EXPECT_EQ(View.Evidence[0], "Select a row of the results list first.\r\n");
+  View.Selected = {6, 2};
+  Form->Execute(aHotkeyListWhoHolds);
+  ASSERT_EQ(View.Evidence.size(), 2u);
+  EXPECT_EQ(View.EvidenceTitle, "Who Holds This Hotkey?");
+  EXPECT_EQ(View.Evidence[1], Form->OwnerEvidence(6));
+  EXPECT_EQ(View.Evidence[1].rfind("Alt+Ctrl+T is held by another program.\r\n", 0), 0u) << View.Evidence[1];
+  EXPECT_NE(View.Evidence[1].find("  file: /home/u/.xbindkeysrc line 3\r\n  xbindkeys is running\r\n"),
+            std::string::npos)
+      << View.Evidence[1];
+
+  // Copy and save keep the six cells of the results text.
+  View.Selected = {6};
+  Form->Execute(aHotkeyListCopy);
+  EXPECT_EQ(*View.Clipboard, "Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2\r\n");
+
+  // The popup menu of the results list offers the command first.
+  ASSERT_FALSE(MenuItems(mnuHotkeys).empty());
+  EXPECT_EQ(MenuItems(mnuHotkeys).front().Kind, TMenuItem::Action);
+  EXPECT_EQ(MenuItems(mnuHotkeys).front().ActionId, aHotkeyListWhoHolds);
+
+  Form->Execute(aTestHotkeys);
+  EXPECT_EQ(declared->Reads, 2);
 }
 
 // ------------------------------------------------------------ copy and save

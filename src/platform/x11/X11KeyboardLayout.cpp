@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -170,8 +171,7 @@ std::string KeysymText(xkb_keysym_t keysym) {
   return {};
 }
 
-std::string KeyName(const TKeyboard& keyboard, const TKeyboardQuery& query, int virtualKey) {
-  const std::vector<std::uint32_t> keyCodes = X11KeyCodes(virtualKey, query);
+std::string KeyName(const TKeyboard& keyboard, const std::vector<std::uint32_t>& keyCodes) {
   if (keyCodes.empty()) return {};
   const std::span<const xkb_keysym_t> syms = SymsAtLevel(keyboard, keyCodes.front(), 0);
   return syms.empty() ? std::string() : KeysymText(syms.front());
@@ -190,7 +190,10 @@ class TX11KeyboardLayout final : public IKeyboardLayout {
     if (!keyboard.State) return;
     const TKeyboardQuery query = QueryOf(keyboard);
     for (std::size_t code = 0; code < FNames.size(); ++code) {
-      FNames[code] = KeyName(keyboard, query, static_cast<int>(code));
+      const std::vector<std::uint32_t> keyCodes = X11KeyCodes(static_cast<int>(code), query);
+      FNames[code] = KeyName(keyboard, keyCodes);
+      // The lowest virtual key wins a key code that several stand for.
+      for (const std::uint32_t keyCode : keyCodes) FVirtualKeys.emplace(keyCode, static_cast<int>(code));
     }
   }
 
@@ -199,8 +202,14 @@ class TX11KeyboardLayout final : public IKeyboardLayout {
     return FNames[static_cast<std::size_t>(keyCode)];
   }
 
+  int VirtualKeyOfKeyCode(std::uint32_t keyCode) override {
+    const auto found = FVirtualKeys.find(keyCode);
+    return found == FVirtualKeys.end() ? 0 : found->second;
+  }
+
  private:
   std::array<std::string, 256> FNames;
+  std::map<std::uint32_t, int> FVirtualKeys;
 };
 
 }  // namespace

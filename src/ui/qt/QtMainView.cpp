@@ -111,8 +111,10 @@ TQtMainView::TQtMainView(QWidget* parent) : QMainWindow(parent) {
   FStatusVersion = new QLabel(this);
   FStatusVersion->setAlignment(Qt::AlignCenter);
   FStatusVersion->setMinimumWidth(Scaled(this, 134));
+  FStatusOwner = new QLabel(this);
   statusBar()->addWidget(FStatusProduct);
   statusBar()->addWidget(FStatusVersion);
+  statusBar()->addWidget(FStatusOwner, 1);
 
   CreateMenus();
   // The design's client area, with the menu bar on top; wider when this
@@ -248,6 +250,10 @@ QWidget* TQtMainView::CreateResultsPage() {
   AddPoints(FResults, ListPointsAdded);
   FResultsModel = new TResultsModel(FResults);
   FResults->setModel(FResultsModel);
+  // The likely owner of a row: in its tooltip, and in the status bar for the current row.
+  FResultsModel->SetToolTips([this](int row) { return FController->OwnerText(row); });
+  connect(FResults->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { ShowOwnerStatus(current.isValid() ? current.row() : -1); });
   SetUpReportList(FResults, QAbstractItemView::ExtendedSelection);
   // The controller sorts; the header only reports clicks and shows its marker.
   FResults->setSortingEnabled(false);
@@ -448,7 +454,11 @@ void TQtMainView::SetResultRows(const std::vector<TResultRow>& rows) {
   // The list would lay its rows out later and paint a second time; now it
   // paints once, with the scroll bars already fitting the new rows.
   FResults->doItemsLayout();
+  const QModelIndex current = FResults->currentIndex();
+  ShowOwnerStatus(current.isValid() ? current.row() : -1);
 }
+
+void TQtMainView::ShowOwnerStatus(int row) { FStatusOwner->setText(QStr(FController->OwnerText(row))); }
 
 std::vector<int> TQtMainView::SelectedResultRows() const {
   std::vector<int> rows;
@@ -542,6 +552,10 @@ void TQtMainView::ShowAbout() {
 }
 
 void TQtMainView::ShowError(const std::string& message) { QMessageBox::critical(this, windowTitle(), QStr(message)); }
+
+void TQtMainView::ShowOwnerEvidence(const std::string& title, const std::string& text) {
+  QMessageBox::information(this, QStr(title), QStr(text));
+}
 
 void TQtMainView::Close() { close(); }
 

@@ -72,6 +72,7 @@ class TQtMainView final : public QMainWindow, public IMainView {
   void SetClipboardText(const std::string& text) override;
   void ShowAbout() override;
   void ShowError(const std::string& message) override;
+  void ShowOwnerEvidence(const std::string& title, const std::string& text) override;
   void Close() override;
   TWindowPlacement Placement() const override;
   void SetPlacement(const TWindowPlacement& placement) override;
@@ -82,6 +83,7 @@ class TQtMainView final : public QMainWindow, public IMainView {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ShowOwnerStatus(int row);
   void CreateActions();
   void CreateMenus();
   QMenu* BuildMenu(TMenuId menuId);
@@ -117,6 +119,7 @@ class TQtMainView final : public QMainWindow, public IMainView {
   QPlainTextEdit* FHelp = nullptr;
   QLabel* FStatusProduct = nullptr;
   QLabel* FStatusVersion = nullptr;
+  QLabel* FStatusOwner = nullptr;
   int FSortColumn = -1;
   Qt::SortOrder FSortOrder = Qt::AscendingOrder;
   std::unique_ptr<TFormMain> FController;

@@ -24,7 +24,12 @@ int TResultsModel::rowCount(const QModelIndex& parent) const {
 int TResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ResultColumnCount; }
 
 QVariant TResultsModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !FRows || !index.isValid() || index.row() >= rowCount()) return {};
+  if (!FRows || !index.isValid() || index.row() >= rowCount()) return {};
+  if (role == Qt::ToolTipRole && FToolTip) {
+    const std::string tip = FToolTip(index.row());
+    return tip.empty() ? QVariant() : QVariant(QStr(tip));
+  }
+  if (role != Qt::DisplayRole) return {};
   return QStr((*FRows)[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())]);
 }
 

@@ -3,6 +3,8 @@
 // the rows; the model only points at them, and one reset redraws the list once.
 
 #include <QAbstractTableModel>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "ui/MainView.h"
@@ -18,6 +20,8 @@ class TResultsModel final : public QAbstractTableModel {
   void SetRows(const std::vector<TResultRow>& rows);
   // No rows, and no pointer to anyone's.
   void Clear();
+  // The tooltip of a row, asked for when it is shown.
+  void SetToolTips(std::function<std::string(int row)> toolTip) { FToolTip = std::move(toolTip); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -26,6 +30,7 @@ class TResultsModel final : public QAbstractTableModel {
 
  private:
   const std::vector<TResultRow>* FRows = nullptr;
+  std::function<std::string(int row)> FToolTip;
 };
 
 }  // namespace qv::ui::qt

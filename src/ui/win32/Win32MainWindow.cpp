@@ -182,7 +182,8 @@ void TMainWindow::CreateControls() {
   FHotkeys = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS, 0, 0,
                              0, 0, FPagePanels[0], nullptr, FInstance, nullptr);
-  ListView_SetExtendedListViewStyle(FHotkeys, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
+  ListView_SetExtendedListViewStyle(FHotkeys,
+                                    LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
   SetColumns(FHotkeys, {{L"Modifiers", 120},
                         {L"Key", 70},
                         {L"Active?", 70},
@@ -516,11 +517,34 @@ LRESULT TMainWindow::HandleNotify(const NMHDR& header) {
       case LVN_COLUMNCLICK:
         FForm->HeaderClicked(reinterpret_cast<const NMLISTVIEW*>(&header)->iSubItem);
         return 0;
+      case LVN_ITEMCHANGED: {
+        // The status bar names the likely owner of the focused row.
+        const auto& change = *reinterpret_cast<const NMLISTVIEW*>(&header);
+        if (change.iItem >= 0 && (change.uNewState & LVIS_FOCUSED) && !(change.uOldState & LVIS_FOCUSED)) {
+          ShowOwnerStatus(change.iItem);
+        }
+        return 0;
+      }
+      case LVN_GETINFOTIPW: {
+        auto& tip = *reinterpret_cast<NMLVGETINFOTIPW*>(const_cast<NMHDR*>(&header));
+        if (tip.pszText && tip.cchTextMax > 0) {
+          const std::wstring text = Widen(FForm->OwnerText(tip.iItem));
+          const std::size_t count = std::min<std::size_t>(text.size(), static_cast<std::size_t>(tip.cchTextMax - 1));
+          text.copy(tip.pszText, count);
+          tip.pszText[count] = L'\0';
+        }
+        return 0;
+      }
       default:
         return 0;
     }
   }
   return 0;
+}
+
+void TMainWindow::ShowOwnerStatus(int row) {
+  const std::wstring text = Widen(FForm ? FForm->OwnerText(row) : std::string());
+  SendMessageW(FStatus, SB_SETTEXTW, 2 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void TMainWindow::GetResultText(NMLVDISPINFOW& info) const {
@@ -762,6 +786,7 @@ void TMainWindow::SetResultRows(const std::vector<TResultRow>& rows) {
     ListView_SetItemState(FHotkeys, 0, LVIS_FOCUSED, LVIS_FOCUSED);
     ListView_EnsureVisible(FHotkeys, 0, FALSE);
   }
+  ShowOwnerStatus(rows.empty() ? -1 : 0);
   InvalidateRect(FHotkeys, nullptr, TRUE);
 }
 
@@ -916,6 +941,10 @@ void TMainWindow::ShowAbout() { ShowAboutDialog(FWindow, GetMasterDataModule());
 void TMainWindow::ShowError(const std::string& message) {
   const std::wstring caption = FWindow ? WindowText(FWindow) : std::wstring(L"Mirelday Quorvel");
   MessageBoxW(FWindow, Widen(message).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TMainWindow::ShowOwnerEvidence(const std::string& title, const std::string& text) {
+  MessageBoxW(FWindow, Widen(text).c_str(), Widen(title).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 void TMainWindow::Close() { PostMessageW(FWindow, WM_CLOSE, 0, 0); }

@@ -64,6 +64,7 @@ class TMainWindow final : public IMainView {
   void SetClipboardText(const std::string& text) override;
   void ShowAbout() override;
   void ShowError(const std::string& message) override;
+  void ShowOwnerEvidence(const std::string& title, const std::string& text) override;
   void Close() override;
   TWindowPlacement Placement() const override;
   void SetPlacement(const TWindowPlacement& placement) override;
@@ -91,6 +92,7 @@ class TMainWindow final : public IMainView {
   void RunCommand(TActionId id);
   void SetColumns(HWND list, const std::vector<std::pair<const wchar_t*, int>>& columns);
   void GetResultText(NMLVDISPINFOW& info) const;
+  void ShowOwnerStatus(int row);
   int FindResultRow(const NMLVFINDITEMW& find) const;
   void SetListFonts();
 

@@ -1,0 +1,63 @@
+#include "model/OwnerIndex.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/ProcessTable.h"
+#include "platform/Text.h"
+
+namespace qv {
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) { return platform::CompareTextIgnoreCase(a, b) == 0; }
+
+}  // namespace
+
+TOwnerIndex::TOwnerIndex(TOwnerReading reading)
+    : FBindings(std::move(reading.Bindings)), FNotes(std::move(reading.Notes)) {
+  for (std::size_t i = 0; i < FBindings.size(); ++i) {
+    FByCombination[{FBindings[i].Chord, FBindings[i].KeyCode}].push_back(i);
+  }
+}
+
+TOwnerIndex TOwnerIndex::Read(const TOwnerSources& sources) {
+  TOwnerReading all;
+  for (const std::unique_ptr<IOwnerSource>& source : sources) {
+    TOwnerReading reading = source->Read();
+    std::move(reading.Bindings.begin(), reading.Bindings.end(), std::back_inserter(all.Bindings));
+    std::move(reading.Notes.begin(), reading.Notes.end(), std::back_inserter(all.Notes));
+  }
+  if (!all.Bindings.empty()) {
+    const std::vector<std::string> running = platform::ProcessTable().ProgramNames();
+    // Few holders, many bindings: each holder is looked up once.
+    std::map<std::string, bool> runs;
+    for (TOwnerBinding& binding : all.Bindings) {
+      auto found = runs.find(binding.Holder);
+      if (found == runs.end()) found = runs.emplace(binding.Holder, HolderRuns(binding.Holder, running)).first;
+      binding.Running = found->second;
+    }
+  }
+  return TOwnerIndex(std::move(all));
+}
+
+std::vector<const TOwnerBinding*> TOwnerIndex::OwnersOf(TModChord chord, int keyCode) const {
+  std::vector<const TOwnerBinding*> owners;
+  const auto found = FByCombination.find({chord, keyCode});
+  if (found == FByCombination.end()) return owners;
+  for (const std::size_t i : found->second) owners.push_back(&FBindings[i]);
+  return owners;
+}
+
+bool HolderRuns(const std::string& holder, const std::vector<std::string>& programNames) {
+  static const std::array<const char*, 6> kdeNames = {"kglobalaccel5", "kglobalaccel6", "kglobalacceld",
+                                                      "kwin_x11",      "kwin_wayland",  "kglobalaccel"};
+  const bool kde = SameText(holder, "kglobalaccel");
+  return std::any_of(programNames.begin(), programNames.end(), [&](const std::string& name) {
+    if (SameText(name, holder)) return true;
+    return kde &&
+           std::any_of(kdeNames.begin(), kdeNames.end(), [&](const char* alias) { return SameText(name, alias); });
+  });
+}
+
+}  // namespace qv

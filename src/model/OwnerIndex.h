@@ -1,0 +1,93 @@
+#pragma once
+// Who declares which hotkey. The system does not say which program holds a
+// combination, but many programs write theirs down: hotkey daemons and window
+// managers in configuration files, the Windows shell in shortcut files and in
+// its documentation. Each such place is a source; the index gathers what they
+// declare, with the file and line where each combination is written and
+// whether the program that takes it from the system runs now. Reading changes
+// nothing anywhere.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/QVdecl.h"
+
+namespace qv {
+
+// One combination that a source declares.
+struct TOwnerBinding {
+  TModChord Chord = mcNone;
+  int KeyCode = 0;  // Windows virtual-key code, as the probe names the key
+  // Where it was found ("xbindkeys", "sxhkd", "i3", "Openbox", "Xfce", "KDE",
+  // "shortcut file", "Windows shell").
+  std::string Source;
+  // What the combination starts or does, as the declaration says it.
+  std::string Program;
+  // The program that takes the combination from the system, by its process name.
+  std::string Holder;
+  // The file that declares it; empty for the shell's built-in shortcuts.
+  std::string File;
+  // 1-based line of the combination in File; 0 when the file has no lines.
+  int Line = 0;
+  // Holder runs now.
+  bool Running = false;
+};
+
+// What one source found: its bindings, and a note for everything it had to
+// skip (a file it could not read or parse, a combination it cannot test).
+struct TOwnerReading {
+  std::vector<TOwnerBinding> Bindings;
+  std::vector<std::string> Notes;
+};
+
+class IOwnerSource {
+ public:
+  virtual ~IOwnerSource() = default;
+
+  virtual std::string Name() const = 0;
+  // Reads the declarations now. Whatever it meets on the way becomes a note,
+  // never an error; Running is left to the index.
+  virtual TOwnerReading Read() = 0;
+};
+
+using TOwnerSources = std::vector<std::unique_ptr<IOwnerSource>>;
+
+class TOwnerIndex {
+ public:
+  TOwnerIndex() = default;
+  // The bindings as given, Running included.
+  explicit TOwnerIndex(TOwnerReading reading);
+
+  // Reads every source in order, then looks once at the process table to tell
+  // which holders run.
+  static TOwnerIndex Read(const TOwnerSources& sources);
+
+  const std::vector<TOwnerBinding>& Bindings() const { return FBindings; }
+  const std::vector<std::string>& Notes() const { return FNotes; }
+  // Every binding of the combination, in reading order; empty when no source
+  // declares it.
+  std::vector<const TOwnerBinding*> OwnersOf(TModChord chord, int keyCode) const;
+
+ private:
+  std::vector<TOwnerBinding> FBindings;
+  std::vector<std::string> FNotes;
+  std::map<std::pair<int, int>, std::vector<std::size_t>> FByCombination;
+};
+
+// Whether the holder is among the running programs (names compared ignoring
+// case). Some holders run under several names: kglobalaccel is also
+// kglobalaccel5, kglobalaccel6, kglobalacceld or part of KWin.
+bool HolderRuns(const std::string& holder, const std::vector<std::string>& programNames);
+
+// The sources of this system. Windows: the shortcut files of the user's and
+// all users' desktop and Start menu, and the shell's own Win-key shortcuts.
+// Elsewhere: the configuration files of xbindkeys, sxhkd, i3, Openbox, Xfce and
+// KDE in the user's folders (HOME, XDG_CONFIG_HOME).
+TOwnerSources NativeOwnerSources();
+
+}  // namespace qv

@@ -1,0 +1,72 @@
+#include "model/OwnerText.h"
+
+#include "model/HotkeyText.h"
+
+namespace qv {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : separator) + part;
+  return text;
+}
+
+// "..., but xbindkeys is not running" / "..., but xbindkeys runs and did not get it".
+std::string NotGotten(const TOwnerBinding& owner) {
+  return "declared for " + OwnerDescription(owner) + ", but " + owner.Holder +
+         (owner.Running ? " runs and did not get it" : " is not running");
+}
+
+}  // namespace
+
+std::string OwnerPlace(const TOwnerBinding& owner) {
+  if (owner.File.empty()) return {};
+  return owner.Line > 0 ? owner.File + " line " + std::to_string(owner.Line) : owner.File;
+}
+
+std::string OwnerDescription(const TOwnerBinding& owner) {
+  const std::string place = OwnerPlace(owner);
+  return owner.Program + " (" + owner.Source + (place.empty() ? "" : ", " + place) + ")";
+}
+
+std::string OwnerSummary(bool held, const std::vector<const TOwnerBinding*>& owners) {
+  if (owners.empty()) return held ? "not declared by a known program" : std::string();
+  std::vector<std::string> running;
+  std::vector<std::string> others;
+  for (const TOwnerBinding* owner : owners) {
+    if (held && owner->Running) running.push_back(OwnerDescription(*owner));
+    others.push_back(NotGotten(*owner));
+  }
+  if (!running.empty()) return "likely " + Joined(running, " or ");
+  return (held ? "not declared by a running program; " : "") + Joined(others, "; ");
+}
+
+std::string OwnerLine(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners) {
+  const std::string summary = OwnerSummary(held, owners);
+  return CombinationText(chord, keyCode) + ": " + (held ? "held by another program" : "free") +
+         (summary.empty() ? "" : "; " + summary);
+}
+
+std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners) {
+  const std::string combination = CombinationText(chord, keyCode);
+  std::string text = combination + (held ? " is held by another program." : " is free.") + "\r\n";
+  if (owners.empty()) {
+    text += held ? "No known program declares it.\r\n" : "";
+  } else {
+    text += "\r\nDeclared by:\r\n";
+    for (const TOwnerBinding* owner : owners) {
+      text += "\r\n" + owner->Program + "\r\n";
+      text += "  source: " + owner->Source + "\r\n";
+      const std::string place = OwnerPlace(*owner);
+      if (!place.empty()) text += "  file: " + place + "\r\n";
+      text += "  " + owner->Holder + (owner->Running ? " is running" : " is not running") + "\r\n";
+    }
+  }
+  text +=
+      "\r\nThe system does not say which program holds a hotkey: these are the declarations in the "
+      "configuration of known programs, and whether those programs run now.\r\n";
+  return text;
+}
+
+}  // namespace qv

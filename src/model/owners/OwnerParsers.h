@@ -1,0 +1,42 @@
+#pragma once
+// Readers of the configuration files in which X hotkey programs declare their
+// combinations. Each takes the file's text and its name (for the bindings and
+// the notes) and returns the combinations the probe can test; everything else
+// it meets (a mouse button, a chain of keys, a modifier or key the probe does
+// not test, a line it does not understand) is skipped with a note naming file
+// and line. A file that cannot be parsed at all gives one note and nothing else.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "model/OwnerIndex.h"
+
+namespace qv {
+
+// The virtual key that an X key code (as "c:28" or bindcode write it) stands
+// for on this keyboard; 0 when it is not known.
+using TKeyCodeMap = std::function<int(std::uint32_t keyCode)>;
+
+// ~/.xbindkeysrc: a quoted command line, then the line of its keys, in keysym
+// form ("control+alt + t") or code form ("m:0x14 + c:28").
+TOwnerReading ParseXbindkeysConfig(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes);
+// sxhkdrc: a hotkey line at the start of a line, its command indented below;
+// brace sequences ("super + {1-9}", "{_,shift + }{a,b}") are expanded, the
+// hotkey's and the command's in step.
+TOwnerReading ParseSxhkdConfig(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes);
+// i3's config: bindsym and bindcode with their options, "set $var value"
+// substituted; the bindings of a mode other than the default are skipped.
+TOwnerReading ParseI3Config(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes);
+// Openbox's rc.xml: the keybind elements of the keyboard section ("W-e",
+// "C-A-Left"); chains of more than one key are skipped.
+TOwnerReading ParseOpenboxConfig(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes);
+// Xfce's xfce4-keyboard-shortcuts.xml: the commands (held by xfsettingsd) and
+// the window manager's shortcuts (held by xfwm4), the custom set where there
+// is one, else the default set; accelerators like "<Primary><Alt>t".
+TOwnerReading ParseXfceShortcuts(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes);
+// KDE's kglobalshortcutsrc: per component an "action=active,default,name"
+// entry whose active field may hold several shortcuts separated by a tab.
+TOwnerReading ParseKdeShortcuts(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes);
+
+}  // namespace qv

@@ -1,0 +1,59 @@
+#pragma once
+// What the configuration readers share: collecting a combination part by part,
+// turning it into bindings or notes, and splitting text into lines.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/ConfigKeyNames.h"
+#include "model/OwnerIndex.h"
+#include "model/QVdecl.h"
+
+namespace qv::owners {
+
+// A combination as a file writes it.
+struct TDeclaredKeys {
+  TModKeys Modifiers;
+  // Held with every modifier chord (sxhkd's "any").
+  bool AnyModifier = false;
+  // The first modifier word that the probe does not test, as written.
+  std::string Untested;
+  int VirtualKey = 0;
+};
+
+// Applies a modifier word of the X programs; false when the word is none.
+bool ApplyXModifier(TDeclaredKeys& keys, std::string_view word);
+
+// Whether the probe tests the key: it is one of the key groups' keys.
+bool IsTestedKey(int virtualKey);
+
+class TReadingBuilder {
+ public:
+  TReadingBuilder(std::string source, std::string file) : FSource(std::move(source)), FFile(std::move(file)) {}
+
+  // The binding (one per chord for "any modifier"), or a note saying why the
+  // combination, written as the file writes it, cannot be tested.
+  void Add(const TDeclaredKeys& keys, const std::string& written, const std::string& program, const std::string& holder,
+           int line);
+  // A note about a line ("file:line: text"), or about the file for line 0.
+  void Note(int line, const std::string& text);
+  TOwnerReading Take() { return std::move(FReading); }
+
+ private:
+  std::string FSource;
+  std::string FFile;
+  TOwnerReading FReading;
+};
+
+// The lines of a text, split at LF with a CR before it dropped.
+std::vector<std::string> TextLines(const std::string& text);
+// Characters of code 32 and below off both ends.
+std::string_view TrimView(std::string_view text);
+// The text split at a character, every part trimmed, empty parts kept.
+std::vector<std::string> SplitTrimmed(std::string_view text, char separator);
+// "xterm -e foo" from a command that runs through a shell: kept as written,
+// only blanks around it removed and runs of blanks inside made single.
+std::string CommandText(std::string_view command);
+
+}  // namespace qv::owners

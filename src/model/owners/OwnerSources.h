@@ -1,0 +1,38 @@
+#pragma once
+// The sources of the owner index: configuration files read by one of the
+// readers, the Windows shell's shortcut files, and the shell's own documented
+// shortcuts.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/OwnerIndex.h"
+#include "model/owners/OwnerParsers.h"
+
+namespace qv {
+
+using TOwnerParser = TOwnerReading (*)(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes);
+
+// The first of the candidate files that exists, read by the parser. A missing
+// file is no news; one that cannot be read, or holds no text, gives a note.
+std::unique_ptr<IOwnerSource> CreateConfigFileSource(std::string name, std::vector<std::string> candidates,
+                                                     TOwnerParser parser, TKeyCodeMap keyCodes);
+
+// The configuration files of xbindkeys, sxhkd, i3, Openbox, Xfce and KDE under
+// the home folder and the configuration folder (both with a trailing "/").
+TOwnerSources XConfigSources(const std::string& home, const std::string& configHome, const TKeyCodeMap& keyCodes);
+
+struct TShortcutFolder {
+  std::string Path;
+  bool Subfolders = false;
+};
+
+// Shortcut files with a hotkey in these folders (each folder once, with its
+// subfolders where asked), held by the shell (explorer.exe).
+std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<TShortcutFolder> folders);
+
+// The Win-key shortcuts that the Windows shell documents for itself.
+std::unique_ptr<IOwnerSource> CreateShellShortcutSource();
+
+}  // namespace qv

@@ -1,0 +1,171 @@
+// Who holds it, for real: xbindkeys, sxhkd and Openbox run on a private X
+// display with configuration files that the test writes into a home folder of
+// its own, and quorvel-cli, probing for real, names each of them as the owner
+// of exactly what its file declares, with file and line. A file of a program
+// that does not run (i3) is reported as declared but not running.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/PrivateXServer.h"
+#include "common/Process.h"
+#include "common/TempFolder.h"
+
+namespace qv {
+namespace {
+
+struct TDeclared {
+  std::string Combination;  // as the results list writes it
+  std::string Source;
+  std::string Program;
+  std::string File;  // relative to the home folder
+  int Line;
+  bool Running;
+};
+
+class X11OwnersIntegration : public testing::TPrivateXServerTest {
+ protected:
+  void SetUp() override {
+    TPrivateXServerTest::SetUp();
+    for (const char* program : {"xbindkeys", "sxhkd", "openbox"}) {
+      FPaths[program] = testing::FindOnPath(program);
+      ASSERT_FALSE(FPaths[program].empty()) << program << " is not installed (scripts/deps.sh installs it)";
+    }
+    std::filesystem::create_directories(Home / "config" / "sxhkd");
+    std::filesystem::create_directories(Home / "config" / "openbox");
+    std::filesystem::create_directories(Home / "config" / "i3");
+    testing::WriteBytes(Home / ".xbindkeysrc",
+                        "# written by the test\n"
+                        "\"xterm -title one\"\n"
+                        "  control+alt + y\n"
+                        "\"xterm -title two\"\n"
+                        "  m:0x44 + c:41\n");
+    testing::WriteBytes(Home / "config" / "sxhkd" / "sxhkdrc",
+                        "super + {F5,F6}\n"
+                        "\ttrue {five,six}\n"
+                        "\n"
+                        "ctrl + shift + {1-2}\n"
+                        "\ttrue digit\n");
+    testing::WriteBytes(
+        Home / "config" / "openbox" / "rc.xml",
+        "<?xml version=\"1.0\"?>\n"
+        "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+        "  <keyboard>\n"
+        "    <keybind key=\"W-j\"><action name=\"Execute\"><command>true jay</command></action></keybind>\n"
+        "    <keybind key=\"C-A-F9\">\n"
+        "      <action name=\"Close\"/>\n"
+        "    </keybind>\n"
+        "  </keyboard>\n"
+        "</openbox_config>\n");
+    testing::WriteBytes(Home / "config" / "i3" / "config",
+                        "set $mod Mod4\n"
+                        "bindsym $mod+Shift+F11 exec never-started\n");
+  }
+
+  testing::TEnvironment Environment() const {
+    return {{"DISPLAY", Display()},
+            {"HOME", Home.Text("")},
+            {"XDG_CONFIG_HOME", Home.Text("config")},
+            {"QUORVEL_NULL_PROBE", ""},
+            {"WAYLAND_DISPLAY", ""}};
+  }
+
+  testing::TProcessResult Cli(std::vector<std::string> args) const {
+    args.insert(args.begin(), testing::BuildExecutable("quorvel-cli"));
+    return testing::RunProcess(args, Environment());
+  }
+
+  std::string HomeFile(const std::string& relative) const { return Home.Text(relative); }
+
+  testing::TTempFolder Home;
+  std::map<std::string, std::string> FPaths;
+};
+
+const std::vector<TDeclared> Declared = {
+    {"Alt+Ctrl+Y", "xbindkeys", "xterm -title one", ".xbindkeysrc", 3, true},
+    // Control and Mod4 by mask, F by its X key code.
+    {"Ctrl+Win+F", "xbindkeys", "xterm -title two", ".xbindkeysrc", 5, true},
+    {"Win+F5", "sxhkd", "true five", "config/sxhkd/sxhkdrc", 1, true},
+    {"Win+F6", "sxhkd", "true six", "config/sxhkd/sxhkdrc", 1, true},
+    {"Ctrl+Shift+1", "sxhkd", "true digit", "config/sxhkd/sxhkdrc", 4, true},
+    {"Ctrl+Shift+2", "sxhkd", "true digit", "config/sxhkd/sxhkdrc", 4, true},
+    {"Win+J", "Openbox", "true jay", "config/openbox/rc.xml", 4, true},
+    {"Alt+Ctrl+F9", "Openbox", "Close", "config/openbox/rc.xml", 5, true},
+    {"Shift+Win+F11", "i3", "never-started", "config/i3/config", 2, false},
+};
+
+TEST_F(X11OwnersIntegration, EachRunningProgramOwnsWhatItsFileDeclares) {
+  const testing::TEnvironment environment = Environment();
+  testing::TBackgroundProcess openbox({FPaths["openbox"]}, environment);
+  testing::TBackgroundProcess xbindkeys({FPaths["xbindkeys"], "-n"}, environment);
+  testing::TBackgroundProcess sxhkd({FPaths["sxhkd"]}, environment);
+  ASSERT_TRUE(openbox.Started() && xbindkeys.Started() && sxhkd.Started());
+
+  // The programs grab their keys some time after they start.
+  std::vector<std::string> checkArgs = {"check", "--format", "json"};
+  for (const TDeclared& d : Declared) {
+    if (d.Running) checkArgs.push_back(d.Combination);
+  }
+  nlohmann::json check;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (true) {
+    check = nlohmann::json::parse(Cli(checkArgs).Out, nullptr, false);
+    ASSERT_TRUE(check.is_object());
+    if (check["totals"]["active"] == check["totals"]["tested"]) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+        << "not everything was grabbed: " << check.dump() << "\nxbindkeys: " << xbindkeys.Output()
+        << "\nsxhkd: " << sxhkd.Output() << "\nopenbox: " << openbox.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+
+  const testing::TProcessResult run = Cli({"test", "--chords", "all", "--groups", "all", "--format", "json"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const nlohmann::json result = nlohmann::json::parse(run.Out);
+  std::map<std::string, nlohmann::json> rows;
+  for (const nlohmann::json& row : result["rows"]) {
+    const std::string modifiers = row["modifiers"];
+    rows[(modifiers == "(no modifier)" ? "" : modifiers + "+") + row["key"].get<std::string>()] = row;
+  }
+  ASSERT_EQ(rows.size(), 2000u);
+
+  for (const TDeclared& d : Declared) {
+    ASSERT_EQ(rows.count(d.Combination), 1u) << d.Combination;
+    const nlohmann::json& row = rows[d.Combination];
+    EXPECT_EQ(row["active"], d.Running) << d.Combination;
+    ASSERT_TRUE(row.contains("owners")) << row.dump();
+    ASSERT_EQ(row["owners"].size(), 1u) << row.dump();
+    const nlohmann::json& owner = row["owners"][0];
+    EXPECT_EQ(owner["source"], d.Source) << d.Combination;
+    EXPECT_EQ(owner["program"], d.Program) << d.Combination;
+    EXPECT_EQ(owner["file"], HomeFile(d.File)) << d.Combination;
+    EXPECT_EQ(owner["line"], d.Line) << d.Combination;
+    EXPECT_EQ(owner["running"], d.Running) << d.Combination;
+  }
+  // Nothing else is declared, and nothing else is held on this display.
+  int withOwners = 0;
+  for (const auto& [combination, row] : rows) {
+    if (row.contains("owners")) ++withOwners;
+  }
+  EXPECT_EQ(withOwners, static_cast<int>(Declared.size()));
+  EXPECT_EQ(result["totals"]["active"], static_cast<int>(Declared.size()) - 1);
+
+  const testing::TProcessResult text = Cli({"check", "Alt+Ctrl+Y", "Shift+Win+F11", "Alt+Win+Z"});
+  EXPECT_EQ(text.ExitCode, 1) << text.Err;
+  EXPECT_EQ(text.Out, "Alt+Ctrl+Y: held by another program; likely xterm -title one (xbindkeys, " +
+                          HomeFile(".xbindkeysrc") +
+                          " line 3)\n"
+                          "Shift+Win+F11: free; declared for never-started (i3, " +
+                          HomeFile("config/i3/config") +
+                          " line 2), but i3 is not running\n"
+                          "Alt+Win+Z: free\n");
+}
+
+}  // namespace
+}  // namespace qv
