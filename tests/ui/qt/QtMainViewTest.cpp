@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -214,6 +216,24 @@ TEST_F(QtMainViewTest, ResultCommandsAreEnabledOnlyWithRows) {
   EXPECT_TRUE(FView->ActionOf(ui::aHotkeyListCopy)->isEnabled());
   EXPECT_TRUE(FView->ActionOf(ui::aHotkeyListSave)->isEnabled());
   EXPECT_EQ(FView->ActionOf(ui::aHotkeyListCopy)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+}
+
+// The likely owner of a row reaches its tooltip and, for the current row, the status bar.
+TEST_F(QtMainViewTest, ARowsOwnerReachesItsTooltipAndTheStatusBar) {
+  ChooseTwoChordsAndTwoGroups();
+  Press(Qt::Key_F9);
+  const ui::qt::TResultsModel* model = FView->ResultsModel();
+  for (int row : {0, 45, 99}) {
+    const std::string expected = FView->Controller().OwnerText(row);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(model->data(model->index(row, 1), Qt::ToolTipRole).toString().toStdString(), expected);
+  }
+  FView->ResultsView()->setCurrentIndex(model->index(45, 0));
+  bool shown = false;
+  for (QLabel* label : FView->statusBar()->findChildren<QLabel*>()) {
+    shown = shown || label->text().toStdString() == FView->Controller().OwnerText(45);
+  }
+  EXPECT_TRUE(shown) << FView->Controller().OwnerText(45);
 }
 
 }  // namespace
