@@ -16,6 +16,15 @@
 namespace qv {
 namespace {
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
 using testing::BuildExecutable;
 using testing::RunProcess;
 using testing::TEnvironment;
@@ -115,7 +124,12 @@ TEST(Cli, CheckTakesKeyNamesThatContainAPlus) {
   if (Cli({"groups"}).Out.find(" Num + ") == std::string::npos) GTEST_SKIP() << "no key is named \"Num +\" here";
   const TProcessResult r = Cli({"check", "Ctrl+Num +", "Num +", "shift + ctrl + num +"}, "Ctrl+Num +|Num +");
   EXPECT_EQ(r.ExitCode, 1) << r.Err;
-  EXPECT_EQ(r.Out, "Ctrl+Num +: held by another program\nNum +: held by another program\nCtrl+Shift+Num +: free\n");
+  // Each line may go on with what the owner index knows of the combination.
+  const std::vector<std::string> lines = SplitLines(r.Out);
+  ASSERT_EQ(lines.size(), 3u) << r.Out;
+  EXPECT_EQ(lines[0].rfind("Ctrl+Num +: held by another program", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("Num +: held by another program", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("Ctrl+Shift+Num +: free", 0), 0u) << lines[2];
 }
 
 #ifndef _WIN32
