@@ -454,6 +454,11 @@ void TQtMainView::SetResultRows(const std::vector<TResultRow>& rows) {
   // The list would lay its rows out later and paint a second time; now it
   // paints once, with the scroll bars already fitting the new rows.
   FResults->doItemsLayout();
+  // As in the Windows list, the first row has the focus (not the selection),
+  // so the status bar names its owner and the arrow keys start there.
+  if (!rows.empty()) {
+    FResults->selectionModel()->setCurrentIndex(FResultsModel->index(0, 0), QItemSelectionModel::NoUpdate);
+  }
   const QModelIndex current = FResults->currentIndex();
   ShowOwnerStatus(current.isValid() ? current.row() : -1);
 }
