@@ -75,13 +75,9 @@ void AddKeybind(const TXmlElement& keybind, owners::TReadingBuilder& builder) {
 
 TOwnerReading ParseOpenboxConfig(const std::string& text, const std::string& file, const TKeyCodeMap&) {
   owners::TReadingBuilder builder("Openbox", file);
-  TXmlElement root;
-  try {
-    root = owners::ParseXml(text);
-  } catch (const owners::EXmlError& e) {
-    builder.Note(0, std::string("not read, the XML is broken: ") + e.what());
-    return builder.Take();
-  }
+  const std::optional<TXmlElement> parsed = owners::ParseXmlOrNote(text, builder);
+  if (!parsed) return builder.Take();
+  const TXmlElement& root = *parsed;
   for (const TXmlElement& section : root.Children) {
     if (section.Name != "keyboard") continue;
     for (const TXmlElement& keybind : section.Children) {

@@ -113,4 +113,13 @@ std::string CommandText(std::string_view command) {
   return text;
 }
 
+std::optional<TXmlElement> ParseXmlOrNote(const std::string& text, TReadingBuilder& builder) {
+  try {
+    return ParseXml(text);
+  } catch (const EXmlError& e) {
+    builder.Note(0, std::string("not read, the XML is broken: ") + e.what());
+    return std::nullopt;
+  }
+}
+
 }  // namespace qv::owners

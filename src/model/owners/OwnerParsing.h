@@ -2,6 +2,7 @@
 // What the configuration readers share: collecting a combination part by part,
 // turning it into bindings or notes, and splitting text into lines.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "model/ConfigKeyNames.h"
 #include "model/OwnerIndex.h"
 #include "model/QVdecl.h"
+#include "model/owners/MiniXml.h"
 
 namespace qv::owners {
 
@@ -45,6 +47,9 @@ class TReadingBuilder {
   std::string FFile;
   TOwnerReading FReading;
 };
+
+// The file's XML, or nothing with a note saying that it is broken.
+std::optional<TXmlElement> ParseXmlOrNote(const std::string& text, TReadingBuilder& builder);
 
 // The lines of a text, split at LF with a CR before it dropped.
 std::vector<std::string> TextLines(const std::string& text);

@@ -65,13 +65,9 @@ void AddAccelerator(const TXmlElement& property, const std::string& holder, owne
 
 TOwnerReading ParseXfceShortcuts(const std::string& text, const std::string& file, const TKeyCodeMap&) {
   owners::TReadingBuilder builder("Xfce", file);
-  TXmlElement root;
-  try {
-    root = owners::ParseXml(text);
-  } catch (const owners::EXmlError& e) {
-    builder.Note(0, std::string("not read, the XML is broken: ") + e.what());
-    return builder.Take();
-  }
+  const std::optional<TXmlElement> parsed = owners::ParseXmlOrNote(text, builder);
+  if (!parsed) return builder.Take();
+  const TXmlElement& root = *parsed;
   if (root.Name != "channel") {
     builder.Note(0, "not read: no xfconf channel");
     return builder.Take();
