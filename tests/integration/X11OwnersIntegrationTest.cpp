@@ -74,7 +74,10 @@ class X11OwnersIntegration : public testing::TPrivateXServerTest {
             {"HOME", Home.Text("")},
             {"XDG_CONFIG_HOME", Home.Text("config")},
             {"QUORVEL_NULL_PROBE", ""},
-            {"WAYLAND_DISPLAY", ""}};
+            {"WAYLAND_DISPLAY", ""},
+            // sxhkd refuses to start without a shell to run its commands in,
+            // and a bare CI environment may not name one.
+            {"SHELL", "/bin/sh"}};
   }
 
   testing::TProcessResult Cli(std::vector<std::string> args) const {
