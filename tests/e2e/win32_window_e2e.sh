@@ -35,33 +35,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Whether a window manager runs: the root window names its check window, and
-# that window exists (a manager that has gone leaves the name behind).
-window_manager_running() {
-  local check
-  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
-  [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
-}
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/win32_window_lib.sh"
 
 step() { echo "== $*"; }
 
 # ---------------------------------------------------------------- helpers
-
-# Waits for a visible window whose title matches; prints its id.
-wait_window() {
-  local pattern=$1 id=""
-  for _ in $(seq 1 120); do
-    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.5
-  done
-  return 1
-}
 
 wait_window_gone() {
   local pattern=$1
@@ -71,8 +49,6 @@ wait_window_gone() {
   done
   return 1
 }
-
-keys() { xdotool key --clearmodifiers --delay 80 "$@"; }
 
 # Presses the keys and prints the clipboard once it has changed.
 clipboard_after() {
@@ -98,11 +74,6 @@ cli() {
 
 # Whether the configuration file holds the line (it is written with CR LF).
 config_has() { tr -d '\r' <"$config" | grep -qx "$1"; }
-
-shot() {
-  sleep 0.7
-  import -window root "$out/$1.png"
-}
 
 # The totals' first field ("Total keys tested:") as a picture: it must not
 # change while F5 steps through the views.
@@ -139,15 +110,7 @@ close_quorvel() {
 # ------------------------------------------------------------- the desktop
 
 step "window manager and a program holding hotkeys"
-if ! window_manager_running; then
-  openbox --sm-disable >"$out/openbox.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 50); do
-    window_manager_running && break
-    sleep 0.2
-  done
-  window_manager_running || fail "Openbox did not start"
-fi
+ensure_window_manager
 # Alt+Ctrl+T, Win+F12, Ctrl+Shift+K, Alt+1 and Ctrl+Win+Up.
 mkfifo "$out/holder.in"
 "$wine_run" "$bin/win32_hotkey_holder.exe" 0x3:0x54 0x8:0x7B 0x6:0x4B 0x1:0x31 0xA:0x26 \

@@ -26,47 +26,17 @@ cleanup() {
   "$wine_run" --stop-server
 }
 trap cleanup EXIT
-# Whether a window manager runs: the root window names its check window, and
-# that window exists (a manager that has gone leaves the name behind).
-window_manager_running() {
-  local check
-  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
-  [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
-}
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-keys() { xdotool key --clearmodifiers --delay 80 "$@"; }
-shot() {
-  sleep 0.7
-  import -window root "$out/$1.png"
-}
+. "$(dirname "$0")/win32_window_lib.sh"
 
 # The first call creates the prefix; the DPI is read by every program started after it.
 "$wine_run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
 
-if ! window_manager_running; then
-  openbox --sm-disable >"$out/openbox.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 50); do
-    window_manager_running && break
-    sleep 0.2
-  done
-  window_manager_running || fail "Openbox did not start"
-fi
+ensure_window_manager
 
 (cd "$out/portable" && exec "$wine_run" ./Quorvel.exe /portable) >"$out/quorvel.log" 2>&1 &
 quorvel_pid=$!
 pids+=("$quorvel_pid")
-window=""
-for _ in $(seq 1 120); do
-  window=$(xdotool search --onlyvisible --name '^Mirelday Quorvel$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.5
-done
-[ -n "$window" ] || fail "the main window did not appear"
+window=$(wait_window '^Mirelday Quorvel$') || fail "the main window did not appear"
 xdotool windowactivate --sync "$window"
 
 # The design client area is 573 pixels high at 96 dpi; at 144 dpi the window,
@@ -98,10 +68,7 @@ shot page-key-groups
 keys ctrl+Tab
 shot page-help
 keys ctrl+Tab F1
-for _ in $(seq 1 60); do
-  xdotool search --onlyvisible --name '^About Mirelday Quorvel$' >/dev/null 2>&1 && break
-  sleep 0.5
-done
+wait_window '^About Mirelday Quorvel$' >/dev/null || fail "F1 did not open the About box"
 shot about
 keys Escape
 sleep 0.5
