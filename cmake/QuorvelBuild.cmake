@@ -17,6 +17,13 @@ if(WIN32)
     UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 endif()
 
+# Sanitizers apply to every target, the programs that tests start included, and
+# any finding ends the process: a test cannot pass over it.
+if(QV_SANITIZE)
+  add_compile_options(-fsanitize=${QV_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${QV_SANITIZE})
+endif()
+
 # Every Windows executable carries the application manifest (common controls v6,
 # DPI awareness, asInvoker).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
