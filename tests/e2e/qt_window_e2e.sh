@@ -103,7 +103,9 @@ close_quorvel() {
     [ $i -lt 100 ] || fail "the window did not close on Alt+F4"
     sleep 0.1
   done
-  wait "$quorvel_pid" || fail "quorvel exited with status $?"
+  status=0
+  wait "$quorvel_pid" || status=$?
+  [ $status -eq 0 ] || fail "quorvel exited with status $status: $(cat "$work/quorvel.log")"
 }
 geometry() { xdotool getwindowgeometry "$1" | sed -n 's/^ *\(Position\|Geometry\): *\([0-9x,]*\).*/\2/p' | tr '\n' ' '; }
 cli() { (cd "$app" && ./quorvel-cli "$@" /portable); }
