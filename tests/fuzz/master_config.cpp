@@ -4,6 +4,7 @@
 // user's own folders.
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -17,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::string Input = fuzz::Bytes(Data, Size);
   Desktop.Files.Files[MasterConfig] = Input;
 
+  const std::set<std::string> FoldersBefore = Desktop.Files.Folders;
   const auto Config = TAppConfig::Create(false);
   Config->CmdLineReader().ReadCommandLine({Desktop.System.ExePath});
   Config->Initialize();
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   QV_FUZZ_CHECK(!Config->ConfigFileFoundOnStartup());
   // Start-up made the folders it may make, and only those.
   for (const std::string& Folder : Desktop.Files.Folders) {
-    QV_FUZZ_CHECK(Folder.starts_with(Home) || Folder.starts_with("/opt/") || Folder == "/");
+    QV_FUZZ_CHECK(FoldersBefore.count(Folder) || Folder.starts_with(Home) || Folder.starts_with(Beside));
   }
   QV_FUZZ_CHECK(Config->ConfigDirExists() == !Config->OptNoConfigWrite());
 

@@ -101,7 +101,8 @@ class TResources : public platform::IVersionResources {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  TInput Input(fuzz::Bytes(Data, Size));
+  const std::string Bytes = fuzz::Bytes(Data, Size);
+  TInput Input(Bytes);
   const std::uint8_t Flags = Input.Byte();
   std::optional<TResource> Resource;
   if (Flags & 1) Resource.emplace();
