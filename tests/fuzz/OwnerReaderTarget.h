@@ -1,7 +1,7 @@
 #pragma once
 // What every fuzz target of an owner-index reader checks: the reader never
-// fails, and everything it returns names the file, a line of it and a key the
-// probe tests.
+// fails, everything it returns names the file, a line of it and a key the
+// probe tests, and there is no more of it than the readers' limits allow.
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +21,8 @@ inline int EvdevKeyCodes(std::uint32_t KeyCode) {
     const std::string Rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
     const std::uint32_t Starts[] = {24, 38, 52};
     for (int Row = 0; Row < 3; ++Row) {
-      for (std::size_t i = 0; i < Rows[Row].size(); ++i) Result[Starts[Row] + static_cast<std::uint32_t>(i)] = Rows[Row][i];
+      for (std::size_t i = 0; i < Rows[Row].size(); ++i)
+        Result[Starts[Row] + static_cast<std::uint32_t>(i)] = Rows[Row][i];
     }
     return Result;
   }();
@@ -44,8 +45,12 @@ int CheckOwnerReader(Reader&& Read, const std::string& Source, const std::uint8_
     QV_FUZZ_CHECK(Binding.Chord >= mcNone && Binding.Chord <= mcAltCtrlShiftWin);
     QV_FUZZ_CHECK(!Binding.Holder.empty());
     QV_FUZZ_CHECK(!Binding.Running);
+    QV_FUZZ_CHECK(Binding.Program.size() <= owners::MaxProgramText + 3);
   }
   for (const std::string& Note : Reading.Notes) QV_FUZZ_CHECK(Note.starts_with(File + ":"));
+  // However the file repeats its text, what comes back is bounded.
+  QV_FUZZ_CHECK(Reading.Bindings.size() <= owners::MaxBindings);
+  QV_FUZZ_CHECK(Reading.Notes.size() <= owners::MaxNotes + 1);
   return 0;
 }
 
