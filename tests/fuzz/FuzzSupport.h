@@ -65,9 +65,12 @@ class TMemoryFileSystem : public platform::IFileSystem {
 class TMemorySystem : public platform::ISystem {
  public:
   std::string ExePath = "/opt/quorvel/quorvel";
-  std::map<int, std::string> Folders = {
-      {5, "/home/user/Documents"}, {7, "/home/user/.config/autostart"}, {24, "/etc/xdg/autostart"},
-      {26, "/home/user/.config"},  {35, "/etc/xdg"},                    {38, "/usr/local"}};
+  std::map<int, std::string> Folders = {{5, "/home/user/Documents"},
+                                        {7, "/home/user/.config/autostart"},
+                                        {24, "/etc/xdg/autostart"},
+                                        {26, "/home/user/.config"},
+                                        {35, "/etc/xdg"},
+                                        {38, "/usr/local"}};
 
   std::string SpecialFolderPath(int Csidl) override {
     const auto Found = Folders.find(Csidl);
@@ -96,7 +99,8 @@ class TFuzzDesktop {
       : FPreviousFiles(platform::SetFileSystem(&Files)),
         FPreviousSystem(platform::SetSystem(&System)),
         FPreviousVersions(platform::SetVersionResources(&Versions)) {
-    Files.Folders = {"/", "/home/", "/home/user/", "/home/user/.config", "/home/user/Documents", "/opt/", "/opt/quorvel/"};
+    Files.Folders = {"/",     "/home/",       "/home/user/", "/home/user/.config", "/home/user/Documents",
+                     "/opt/", "/opt/quorvel/"};
   }
   ~TFuzzDesktop() {
     platform::SetVersionResources(FPreviousVersions);
@@ -121,8 +125,14 @@ class TFuzzDesktop {
 inline void UseUsKeyboard() {
   static const testing::TFakeKeyboardLayout Layout([] {
     std::map<int, std::string> Names = testing::UsPunctuationNames();
-    Names.insert({{0x6A, "Num *"}, {0x6B, "Num +"}, {0x6D, "Num -"}, {0x6E, "Num Del"}, {0x6F, "Num /"},
-                  {0x14, "Caps Lock"}, {0x91, "Scroll Lock"}, {0x2C, "Print Screen"}});
+    Names.insert({{0x6A, "Num *"},
+                  {0x6B, "Num +"},
+                  {0x6D, "Num -"},
+                  {0x6E, "Num Del"},
+                  {0x6F, "Num /"},
+                  {0x14, "Caps Lock"},
+                  {0x91, "Scroll Lock"},
+                  {0x2C, "Print Screen"}});
     return Names;
   }());
 }

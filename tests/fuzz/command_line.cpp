@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Argument.front() == '-' || Argument.front() == '/') {
       // The name up to the first colon, lower-cased, and the value after it.
       const std::size_t Colon = Argument.find(':', 1);
-      QV_FUZZ_CHECK(Expected.ParamArg() == platform::LowerCase(Argument.substr(1, Colon == std::string::npos ? Colon : Colon - 1)));
+      QV_FUZZ_CHECK(Expected.ParamArg() ==
+                    platform::LowerCase(Argument.substr(1, Colon == std::string::npos ? Colon : Colon - 1)));
       QV_FUZZ_CHECK(Expected.ParamValue() == (Colon == std::string::npos ? "" : Argument.substr(Colon + 1)));
     } else {
       QV_FUZZ_CHECK(!Expected.HasArg() && Expected.ParamValue() == Argument);

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     // UTF-16 file, which is no character.
     Ini.UpdateFile();
     std::string Expected = Input;
-    const bool Utf16 = !Input.starts_with("\xEF\xBB\xBF") && (Input.starts_with("\xFF\xFE") || Input.starts_with("\xFE\xFF"));
+    const bool Utf16 =
+        !Input.starts_with("\xEF\xBB\xBF") && (Input.starts_with("\xFF\xFE") || Input.starts_with("\xFE\xFF"));
     if (Utf16 && Expected.size() % 2 != 0) Expected.pop_back();
     QV_FUZZ_CHECK(Desktop.Files.Files[Path] == Expected);
   }

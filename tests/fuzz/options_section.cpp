@@ -34,7 +34,8 @@ std::vector<std::string> OtherSections(const std::string& Path) {
     if (platform::CompareTextIgnoreCase(Section, OptionsSection) == 0) continue;
     std::vector<std::string> Keys;
     Ini.ReadSection(Section, Keys);
-    for (const std::string& Key : Keys) Result.push_back(Section + "\n" + Key + "\n" + Ini.ReadString(Section, Key, ""));
+    for (const std::string& Key : Keys)
+      Result.push_back(Section + "\n" + Key + "\n" + Ini.ReadString(Section, Key, ""));
   }
   return Result;
 }

@@ -137,12 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   QV_FUZZ_CHECK(Info.VersionInfoAvailable() == Resource.has_value());
 
   const std::array<std::string, 10> Values = {
-      Info.CompanyName(),      Info.FileDescription(), Info.FileVersion(), Info.InternalName(),
-      Info.Copyright(),        Info.Trademarks(),      Info.OriginalFilename(), Info.ProductName(),
-      Info.ProductVersion(),   Info.Comments()};
-  const std::array<const char*, 10> Keys = {"CompanyName",      "FileDescription", "FileVersion", "InternalName",
-                                            "LegalCopyright",   "LegalTrademarks", "OriginalFilename",
-                                            "ProductName",      "ProductVersion",  "Comments"};
+      Info.CompanyName(), Info.FileDescription(),  Info.FileVersion(), Info.InternalName(),   Info.Copyright(),
+      Info.Trademarks(),  Info.OriginalFilename(), Info.ProductName(), Info.ProductVersion(), Info.Comments()};
+  const std::array<const char*, 10> Keys = {"CompanyName",    "FileDescription", "FileVersion",      "InternalName",
+                                            "LegalCopyright", "LegalTrademarks", "OriginalFilename", "ProductName",
+                                            "ProductVersion", "Comments"};
   if (!Resource) {
     for (const std::string& Value : Values) QV_FUZZ_CHECK(Value == SValueNotAvailable);
     QV_FUZZ_CHECK(Info.AsVersion() == MakeVersion(0, 0, 0, 0));
@@ -165,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (LastKey.starts_with(Prefix)) {
       const std::string Key = LastKey.substr(Prefix.size());
       const auto Found = Resource->Strings.find(Prefix + Key);
-      QV_FUZZ_CHECK(Info.GetCustomKeyValue(Key) == (Found == Resource->Strings.end() ? SValueNotAvailable : Found->second));
+      QV_FUZZ_CHECK(Info.GetCustomKeyValue(Key) ==
+                    (Found == Resource->Strings.end() ? SValueNotAvailable : Found->second));
     }
     const platform::TFixedFileInfo Fixed = Resource->Fixed.value_or(platform::TFixedFileInfo{});
     QV_FUZZ_CHECK(Info.MajorVersion() == Fixed.FileVersionMS >> 16);
