@@ -6,6 +6,7 @@ QV_PACKAGES="
   libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
   libcli11-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64
   xvfb xauth x11-utils x11-xkb-utils xdotool xclip

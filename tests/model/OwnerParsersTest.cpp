@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "common/Process.h"
 #include "common/TempFolder.h"
 #include "model/ConfigKeyNames.h"
 #include "model/HotkeyText.h"
+#include "model/owners/OwnerParsing.h"
 
 namespace qv {
 namespace {
@@ -235,7 +237,9 @@ TEST(OwnerParsers, BrokenXmlFilesAreSkippedWithOneNote) {
   EXPECT_NE(xfce.Notes[0].find("line 5: an unknown entity &nbsp;"), std::string::npos) << xfce.Notes[0];
 
   // Not even a root element, or a second one.
-  for (const char* text : {"", "just text", "<a></a><b/>", "<a><b></a></b>", "<a x=1/>", "<!-- open"}) {
+  // Character references past Unicode, also those whose digits would wrap around to a character.
+  for (const char* text : {"", "just text", "<a></a><b/>", "<a><b></a></b>", "<a x=1/>", "<!-- open",
+                           "<a>&#x110000;</a>", "<a>&#x100000041;</a>", "<a>&#4294967361;</a>"}) {
     const TOwnerReading reading = ParseOpenboxConfig(text, "f", nullptr);
     EXPECT_TRUE(reading.Bindings.empty()) << text;
     EXPECT_EQ(reading.Notes.size(), 1u) << text;
@@ -276,6 +280,70 @@ TEST(OwnerParsers, EveryTruncationOfTheFixturesIsReadQuietly) {
     }
     EXPECT_GT(bindings, 0u) << name;
   }
+}
+
+bool HasNote(const TOwnerReading& reading, const std::string& words) {
+  return std::any_of(reading.Notes.begin(), reading.Notes.end(),
+                     [&](const std::string& note) { return note.find(words) != std::string::npos; });
+}
+
+// A few bytes that stand for a great many (brace sequences, variables, one
+// long name for every shortcut) cost bounded time and memory; what goes past
+// the limits is skipped with a note, and the rest of the file is still read.
+TEST(OwnerParsers, FilesThatMultiplyTheirTextStayWithinBounds) {
+  // Any number of braces in one hotkey ("_" stands for nothing).
+  std::string braces;
+  for (int i = 0; i < 100000; ++i) braces += "{_}";
+  const TOwnerReading deep = ParseSxhkdConfig("super + a" + braces + "\n\tcmd\n", "rc", nullptr);
+  ASSERT_EQ(deep.Bindings.size(), 1u);
+  EXPECT_EQ(CombinationText(deep.Bindings[0].Chord, deep.Bindings[0].KeyCode), "Win+A");
+
+  // Blocks that expand to more than a file may make: 2600 hotkeys, each with a long command.
+  const std::string times10 = "{_,_,_,_,_,_,_,_,_,_}";
+  const std::string block = "super + " + times10 + times10 + "{a-z}\n\t" + std::string(1000, 'x') + "\n";
+  const TOwnerReading expanded = ParseSxhkdConfig(block + block + "super + Return\n\turxvt\n", "rc", nullptr);
+  EXPECT_EQ(expanded.Bindings.size(), 2601u);
+  EXPECT_TRUE(HasNote(expanded, "rc:3: super + " + times10 + times10 + "{a-z}: braces that stand for more hotkeys"));
+  EXPECT_EQ(expanded.Bindings.back().Program, "urxvt");
+  EXPECT_EQ(expanded.Bindings.back().Line, 5);
+
+  // "any" declares every chord; past the bindings a file may give, the rest is skipped.
+  const TOwnerReading any =
+      ParseSxhkdConfig("any + " + times10 + times10 + "{a-z}\n\tx\nsuper + Return\n\turxvt\n", "rc", nullptr);
+  EXPECT_LE(any.Bindings.size(), owners::MaxBindings);
+  EXPECT_GT(any.Bindings.size(), owners::MaxBindings - 16);
+  EXPECT_TRUE(HasNote(any, "rc:1: more combinations than the reader takes"));
+  EXPECT_NE(any.Bindings.back().Program, "urxvt");
+
+  // A variable used again and again.
+  const std::string value(64 * 1024, 'v');
+  std::string i3 = "set $v " + value + "\nbindsym Mod4+t exec ";
+  for (int i = 0; i < 100; ++i) i3 += "$v";
+  i3 += "\nbindsym Mod4+Return exec $v\n";
+  const TOwnerReading variables = ParseI3Config(i3, "cfg", nullptr);
+  EXPECT_TRUE(HasNote(variables, "cfg:2: its variables make the line longer than the reader takes"));
+  ASSERT_EQ(variables.Bindings.size(), 1u);
+  EXPECT_EQ(variables.Bindings[0].Line, 3);
+  EXPECT_EQ(variables.Bindings[0].Program.size(), owners::MaxProgramText + 3);
+
+  // One long name for every shortcut of an entry: the program's text is cut,
+  // before a character.
+  std::string kde = "[c]\n_k_friendly_name=" + std::string(owners::MaxProgramText - 1, 'N') + "\xC3\xA4" +
+                    std::string(4000, 'N') + "\nact=";
+  for (int i = 0; i < 1000; ++i) kde += "F1\\t";
+  kde += "F2,none,act\n";
+  const TOwnerReading named = ParseKdeShortcuts(kde, "rc", nullptr);
+  ASSERT_EQ(named.Bindings.size(), 1001u);
+  for (const TOwnerBinding& b : named.Bindings) {
+    EXPECT_EQ(b.Program, std::string(owners::MaxProgramText - 1, 'N') + "\xE2\x80\xA6");
+  }
+
+  // A file of nothing but lines that are no entry: notes stop at their limit.
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += "no entry here\n";
+  const TOwnerReading noted = ParseKdeShortcuts(lines, "rc", nullptr);
+  ASSERT_EQ(noted.Notes.size(), owners::MaxNotes + 1);
+  EXPECT_EQ(noted.Notes.back(), "rc:" + std::to_string(owners::MaxNotes + 1) + ": more notes; they are left out");
 }
 
 TEST(ConfigKeyNames, KeysymAndQtNames) {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "model/owners/OwnerParsers.h"
 #include "model/owners/OwnerParsing.h"
@@ -58,26 +60,41 @@ class TVariables {
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
   }
 
-  std::string Replace(const std::string& line) const {
+  // The line with every variable replaced; nothing when it would be longer
+  // than limit, found before anything is made.
+  std::optional<std::string> Replace(const std::string& line, std::size_t limit) const {
+    std::size_t length = 0;
+    Scan(line, [&](std::string_view piece) { length += piece.size(); });
+    if (length > limit) return std::nullopt;
     std::string result;
-    for (std::size_t i = 0; i < line.size();) {
-      bool replaced = false;
-      if (line[i] == '$') {
-        for (const auto& [name, value] : FValues) {
-          if (line.compare(i, name.size(), name) == 0) {
-            result += value;
-            i += name.size();
-            replaced = true;
-            break;
-          }
-        }
-      }
-      if (!replaced) result += line[i++];
-    }
+    result.reserve(length);
+    Scan(line, [&](std::string_view piece) { result += piece; });
     return result;
   }
 
  private:
+  // Calls Emit with the line's pieces: its own text and the variables' values.
+  template <typename Emitter>
+  void Scan(const std::string& line, Emitter&& Emit) const {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < line.size();) {
+      if (line[i] == '$') {
+        const auto found = std::find_if(FValues.begin(), FValues.end(), [&](const auto& variable) {
+          return line.compare(i, variable.first.size(), variable.first) == 0;
+        });
+        if (found != FValues.end()) {
+          Emit(std::string_view(line).substr(plain, i - plain));
+          Emit(found->second);
+          i += found->first.size();
+          plain = i;
+          continue;
+        }
+      }
+      ++i;
+    }
+    Emit(std::string_view(line).substr(plain));
+  }
+
   std::vector<std::pair<std::string, std::string>> FValues;
 };
 
@@ -142,6 +159,7 @@ TOwnerReading ParseI3Config(const std::string& text, const std::string& file, co
   owners::TReadingBuilder builder("i3", file);
   const std::vector<std::string> lines = owners::TextLines(text);
   TVariables variables;
+  std::size_t budget = owners::MaxExpandedText;
   // The blocks open around the current line: "mode", "bar", ...
   std::vector<std::string> blocks;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -171,7 +189,14 @@ TOwnerReading ParseI3Config(const std::string& text, const std::string& file, co
       }
       continue;
     }
-    const std::string line = variables.Replace(std::string(trimmed));
+    // What variables add to the file is limited, as a value may be used any number of times.
+    const std::optional<std::string> replaced = variables.Replace(std::string(trimmed), trimmed.size() + budget);
+    if (!replaced) {
+      builder.Note(number, "its variables make the line longer than the reader takes; skipped");
+      continue;
+    }
+    const std::string& line = *replaced;
+    budget -= line.size() - std::min(line.size(), trimmed.size());
     words = Words(line);
     if (words.empty()) continue;  // a variable that stands for nothing
     if (words.back() == "{") {

@@ -121,8 +121,10 @@ class TParser {
         if (hex ? !std::isxdigit(u) : !std::isdigit(u)) Fail("a bad character reference");
         code =
             code * (hex ? 16 : 10) + static_cast<std::uint32_t>(std::isdigit(u) ? c - '0' : std::tolower(u) - 'a' + 10);
+        // Checked digit by digit: ten digits could wrap around to a valid character.
+        if (code > 0x10FFFF) Fail("a bad character reference");
       }
-      if (digits.empty() || code == 0 || code > 0x10FFFF) Fail("a bad character reference");
+      if (digits.empty() || code == 0) Fail("a bad character reference");
       AppendUtf8(out, code);
     } else {
       Fail("an unknown entity &" + std::string(name) + ";");

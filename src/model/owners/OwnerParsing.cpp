@@ -35,6 +35,18 @@ bool IsTestedKey(int virtualKey) {
   return virtualKey > 0 && virtualKey < 256 && tested.test(static_cast<std::size_t>(virtualKey));
 }
 
+namespace {
+
+// At most MaxProgramText bytes, cut before a character and marked with an ellipsis.
+std::string ProgramText(const std::string& program) {
+  if (program.size() <= MaxProgramText) return program;
+  std::size_t end = MaxProgramText;
+  while (end > 0 && (static_cast<unsigned char>(program[end]) & 0xC0u) == 0x80u) --end;
+  return program.substr(0, end) + "\xE2\x80\xA6";
+}
+
+}  // namespace
+
 void TReadingBuilder::Add(const TDeclaredKeys& keys, const std::string& written, const std::string& program,
                           const std::string& holder, int line) {
   if (!keys.Untested.empty()) {
@@ -45,10 +57,16 @@ void TReadingBuilder::Add(const TDeclaredKeys& keys, const std::string& written,
     Note(line, written + ": the key is none of the keys the probe tests; skipped");
     return;
   }
+  const std::size_t count = keys.AnyModifier ? AllModChords.size() : 1;
+  if (FFull || FReading.Bindings.size() + count > MaxBindings) {
+    if (!FFull) Note(line, "more combinations than the reader takes; this one and the rest are skipped");
+    FFull = true;
+    return;
+  }
   TOwnerBinding binding;
   binding.KeyCode = keys.VirtualKey;
   binding.Source = FSource;
-  binding.Program = program;
+  binding.Program = ProgramText(program);
   binding.Holder = holder;
   binding.File = FFile;
   binding.Line = line;
@@ -64,7 +82,9 @@ void TReadingBuilder::Add(const TDeclaredKeys& keys, const std::string& written,
 }
 
 void TReadingBuilder::Note(int line, const std::string& text) {
-  FReading.Notes.push_back(FFile + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + text);
+  if (FReading.Notes.size() > MaxNotes) return;
+  const std::string where = FFile + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": ";
+  FReading.Notes.push_back(where + (FReading.Notes.size() < MaxNotes ? text : "more notes; they are left out"));
 }
 
 std::vector<std::string> TextLines(const std::string& text) {

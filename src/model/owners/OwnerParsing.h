@@ -2,6 +2,7 @@
 // What the configuration readers share: collecting a combination part by part,
 // turning it into bindings or notes, and splitting text into lines.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,14 @@
 #include "model/owners/MiniXml.h"
 
 namespace qv::owners {
+
+// Brace sequences (sxhkd) and variables (i3) let a few bytes stand for a great
+// many. What they make of one file is limited to this many bytes, each text
+// made counted with its length and ExpansionCost; a hotkey or line that would
+// go past the limit is skipped with a note. A damaged or hostile file thus
+// costs bounded time and memory; real files stay far below it.
+inline constexpr std::size_t MaxExpandedText = std::size_t{4} << 20;
+inline constexpr std::size_t ExpansionCost = 64;
 
 // A combination as a file writes it.
 struct TDeclaredKeys {
@@ -30,15 +39,25 @@ bool ApplyXModifier(TDeclaredKeys& keys, std::string_view word);
 // Whether the probe tests the key: it is one of the key groups' keys.
 bool IsTestedKey(int virtualKey);
 
+// At most this many bindings and notes come from one file, and the text of a
+// binding's program is cut after MaxProgramText bytes, so that a file whose
+// one long name stands for thousands of shortcuts costs bounded memory. Real
+// files stay far below these.
+inline constexpr std::size_t MaxBindings = 16384;
+inline constexpr std::size_t MaxNotes = 1000;
+inline constexpr std::size_t MaxProgramText = 1024;
+
 class TReadingBuilder {
  public:
   TReadingBuilder(std::string source, std::string file) : FSource(std::move(source)), FFile(std::move(file)) {}
 
   // The binding (one per chord for "any modifier"), or a note saying why the
-  // combination, written as the file writes it, cannot be tested.
+  // combination, written as the file writes it, cannot be tested. Past
+  // MaxBindings, one note says that the rest is skipped.
   void Add(const TDeclaredKeys& keys, const std::string& written, const std::string& program, const std::string& holder,
            int line);
   // A note about a line ("file:line: text"), or about the file for line 0.
+  // Past MaxNotes, one last note says that the rest is left out.
   void Note(int line, const std::string& text);
   TOwnerReading Take() { return std::move(FReading); }
 
@@ -46,6 +65,7 @@ class TReadingBuilder {
   std::string FSource;
   std::string FFile;
   TOwnerReading FReading;
+  bool FFull = false;
 };
 
 // The file's XML, or nothing with a note saying that it is broken.

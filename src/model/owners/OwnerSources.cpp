@@ -68,7 +68,9 @@ class TShellLinkSource final : public IOwnerSource {
   TOwnerReading Read() override {
     TOwnerReading reading;
     std::vector<std::string> seen;
-    for (const auto& [folder, subfolders] : FFolders) {
+    for (const TShortcutFolder& entry : FFolders) {
+      // Named, not bound: clang before 16 cannot capture a structured binding in a lambda.
+      const std::string& folder = entry.Path;
       const bool repeated = std::any_of(seen.begin(), seen.end(), [&](const std::string& other) {
         return platform::CompareTextIgnoreCase(other, folder) == 0;
       });
@@ -76,7 +78,7 @@ class TShellLinkSource final : public IOwnerSource {
       seen.push_back(folder);
       std::vector<std::string> unreadable;
       for (const platform::TShellLinkHotkey& link :
-           platform::ShellLinks().HotkeysUnder(folder, subfolders, unreadable)) {
+           platform::ShellLinks().HotkeysUnder(folder, entry.Subfolders, unreadable)) {
         Add(link, reading);
       }
       for (const std::string& file : unreadable) reading.Notes.push_back(file + ": the shell cannot read it; skipped");

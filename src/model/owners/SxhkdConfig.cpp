@@ -19,26 +19,16 @@ namespace qv {
 
 namespace {
 
+using owners::ExpansionCost;
 using owners::TDeclaredKeys;
 
 constexpr std::size_t MaxExpansion = 4096;
 
-// Every text the braces of `text` stand for; false when they do not pair up
-// or stand for too many.
-bool ExpandBraces(const std::string& text, std::vector<std::string>& out) {
-  const std::size_t open = text.find('{');
-  if (open == std::string::npos) {
-    if (text.find('}') != std::string::npos) return false;
-    if (out.size() >= MaxExpansion) return false;
-    out.push_back(text);
-    return true;
-  }
-  const std::size_t close = text.find('}', open);
-  if (close == std::string::npos) return false;
-  const std::string inner = text.substr(open + 1, close - open - 1);
-  if (inner.find('{') != std::string::npos) return false;
-  const std::string before = text.substr(0, open);
-  const std::string after = text.substr(close + 1);
+enum class TExpansion { Done, Unpaired, TooLarge };
+
+// The alternatives of one pair of braces: "_" for none, "a-c" for a range.
+std::vector<std::string> Alternatives(const std::string& inner) {
+  std::vector<std::string> result;
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = inner.find(',', start);
@@ -48,15 +38,61 @@ bool ExpandBraces(const std::string& text, std::vector<std::string>& out) {
                        std::isalnum(static_cast<unsigned char>(trimmed[0])) &&
                        std::isalnum(static_cast<unsigned char>(trimmed[2])) && trimmed[0] <= trimmed[2];
     if (range) {
-      for (char c = trimmed[0]; c <= trimmed[2]; ++c) {
-        if (!ExpandBraces(before + c + after, out)) return false;
-      }
-    } else if (!ExpandBraces(before + (trimmed == "_" ? std::string() : element) + after, out)) {
-      return false;
+      for (char c = trimmed[0]; c <= trimmed[2]; ++c) result.emplace_back(1, c);
+    } else {
+      result.push_back(trimmed == "_" ? std::string() : element);
     }
-    if (comma == std::string::npos) return true;
+    if (comma == std::string::npos) return result;
     start = comma + 1;
   }
+}
+
+// Every text the braces of `text` stand for, in order (the first braces vary
+// slowest). Nothing is made when the braces do not pair up, or when the texts
+// would be more than MaxExpansion or, each counted with its length and a
+// fixed cost, more than `budget` bytes, which they use up otherwise. Made
+// without recursion, as one line may hold any number of braces.
+TExpansion ExpandBraces(const std::string& text, std::vector<std::string>& out, std::size_t& budget) {
+  // The text as a row of choices; a piece outside braces is a choice of one.
+  std::vector<std::vector<std::string>> choices;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t open = text.find('{', pos);
+    std::string piece = text.substr(pos, open == std::string::npos ? open : open - pos);
+    if (piece.find('}') != std::string::npos) return TExpansion::Unpaired;
+    choices.push_back({std::move(piece)});
+    if (open == std::string::npos) break;
+    const std::size_t close = text.find('}', open);
+    if (close == std::string::npos) return TExpansion::Unpaired;
+    const std::string inner = text.substr(open + 1, close - open - 1);
+    if (inner.find('{') != std::string::npos) return TExpansion::Unpaired;
+    choices.push_back(Alternatives(inner));
+    pos = close + 1;
+  }
+  // Their number, and their length all together: each alternative of a
+  // choice appears in count / size of the texts.
+  std::size_t count = 1;
+  for (const auto& choice : choices) {
+    count *= choice.size();
+    if (count > MaxExpansion) return TExpansion::TooLarge;
+  }
+  std::size_t bytes = count * ExpansionCost;
+  for (const auto& choice : choices) {
+    for (const std::string& alternative : choice) bytes += alternative.size() * (count / choice.size());
+    if (bytes > budget) return TExpansion::TooLarge;
+  }
+  budget -= bytes;
+  std::vector<std::size_t> at(choices.size(), 0);
+  for (std::size_t n = 0; n < count; ++n) {
+    std::string expanded;
+    for (std::size_t i = 0; i < choices.size(); ++i) expanded += choices[i][at[i]];
+    out.push_back(std::move(expanded));
+    for (std::size_t i = choices.size(); i-- > 0;) {
+      if (++at[i] < choices[i].size()) break;
+      at[i] = 0;
+    }
+  }
+  return TExpansion::Done;
 }
 
 std::string WithoutPrefixes(std::string part) {
@@ -103,18 +139,32 @@ struct THotkeyBlock {
   bool HaveCommand = false;
 };
 
-void AddBlock(const THotkeyBlock& block, owners::TReadingBuilder& builder) {
+void AddBlock(const THotkeyBlock& block, std::size_t& budget, owners::TReadingBuilder& builder) {
   if (!block.HaveCommand) {
     builder.Note(block.Line, owners::CommandText(block.Hotkey) + ": a hotkey without a command; skipped");
     return;
   }
+  const auto TooLarge = [&] {
+    builder.Note(block.Line, owners::CommandText(block.Hotkey) +
+                                 ": braces that stand for more hotkeys than the reader takes; skipped");
+  };
   std::vector<std::string> hotkeys;
-  std::vector<std::string> commands;
-  if (!ExpandBraces(block.Hotkey, hotkeys)) {
-    builder.Note(block.Line, owners::CommandText(block.Hotkey) + ": braces that do not pair up; skipped");
-    return;
+  switch (ExpandBraces(block.Hotkey, hotkeys, budget)) {
+    case TExpansion::Done: break;
+    case TExpansion::Unpaired:
+      builder.Note(block.Line, owners::CommandText(block.Hotkey) + ": braces that do not pair up; skipped");
+      return;
+    case TExpansion::TooLarge: TooLarge(); return;
   }
-  if (!ExpandBraces(block.Command, commands) || commands.size() != hotkeys.size()) {
+  std::vector<std::string> commands;
+  if (ExpandBraces(block.Command, commands, budget) != TExpansion::Done || commands.size() != hotkeys.size()) {
+    // The command as written goes with every hotkey.
+    const std::size_t bytes = hotkeys.size() * (block.Command.size() + ExpansionCost);
+    if (bytes > budget) {
+      TooLarge();
+      return;
+    }
+    budget -= bytes;
     commands.assign(hotkeys.size(), block.Command);
   }
   for (std::size_t i = 0; i < hotkeys.size(); ++i) AddHotkey(hotkeys[i], commands[i], block.Line, builder);
@@ -127,6 +177,7 @@ TOwnerReading ParseSxhkdConfig(const std::string& text, const std::string& file,
   const std::vector<std::string> lines = owners::TextLines(text);
   THotkeyBlock block;
   bool inBlock = false;
+  std::size_t budget = owners::MaxExpandedText;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     std::string line = lines[i];
@@ -138,7 +189,7 @@ TOwnerReading ParseSxhkdConfig(const std::string& text, const std::string& file,
     if (owners::TrimView(line).empty() || line.front() == '#') continue;
     const bool indented = line.front() == ' ' || line.front() == '\t';
     if (!indented) {
-      if (inBlock) AddBlock(block, builder);
+      if (inBlock) AddBlock(block, budget, builder);
       block = THotkeyBlock{line, number, {}, false};
       inBlock = true;
     } else if (inBlock && !block.HaveCommand) {
@@ -148,7 +199,7 @@ TOwnerReading ParseSxhkdConfig(const std::string& text, const std::string& file,
       builder.Note(number, "a command without a hotkey; skipped");
     }
   }
-  if (inBlock) AddBlock(block, builder);
+  if (inBlock) AddBlock(block, budget, builder);
   return builder.Take();
 }
 

@@ -1,0 +1,7 @@
+// Openbox's rc.xml, read for the owner index.
+
+#include "OwnerReaderTarget.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  return qv::fuzz::CheckOwnerReader(qv::ParseOpenboxConfig, "Openbox", Data, Size);
+}

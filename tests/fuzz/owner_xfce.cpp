@@ -1,0 +1,7 @@
+// Xfce's xfce4-keyboard-shortcuts.xml, read for the owner index.
+
+#include "OwnerReaderTarget.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  return qv::fuzz::CheckOwnerReader(qv::ParseXfceShortcuts, "Xfce", Data, Size);
+}
