@@ -743,7 +743,7 @@ TEST_F(FormMainTest, CompareWithSavedResultsShowsTheRowsOfTheRunThatDiffer) {
   View.OpenAnswer = docs + "other.txt";
   Form->Execute(aHotkeyListCompare);
   EXPECT_EQ(View.Rows.size(), 99u) << "every row of the run but Win+E";
-  EXPECT_EQ(View.ChangeStatus, "Compared with other.txt: 99 only in this run, 1 only in the file");
+  EXPECT_EQ(View.ChangeStatus, "Compared with other.txt: 1 only in the file, 99 only in this run");
   EXPECT_EQ(View.OpenRequests.back().FileName, docs + "before.txt") << "the file compared last is offered";
 
   // The same results: nothing differs, and comparing stays possible.
