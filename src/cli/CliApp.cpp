@@ -100,8 +100,7 @@ Json ChangeJson(const TResultDifference& difference) {
 }
 
 // Writes the combinations that differ; exit status 1 when there are any.
-int WriteComparison(std::ostream& out, const TResultsComparison& comparison, const std::string& format,
-                    bool noHeader) {
+int WriteComparison(std::ostream& out, const TResultsComparison& comparison, const std::string& format, bool noHeader) {
   if (format == "json") {
     Json document;
     document["rows"] = Json::array();
@@ -334,9 +333,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   testCommand->add_option("--groups", test.Groups,
                           "Comma-separated key groups: alpha, func, media, nav, num, numpad, punct, the full names "
                           "or member names (kgFunc), or all");
-  CLI::Option* showOption =
-      testCommand->add_option("--show", test.Show, "Rows to print: all, active or inactive")
-          ->check(CLI::IsMember({"all", "active", "inactive"}));
+  CLI::Option* showOption = testCommand->add_option("--show", test.Show, "Rows to print: all, active or inactive")
+                                ->check(CLI::IsMember({"all", "active", "inactive"}));
   testCommand
       ->add_option("--format", test.Format,
                    "tsv (the saved results text, the default) or json; with --compare also text (the default)")
@@ -390,7 +388,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   const std::vector<std::string> commands = {"test", "check", "diff", "owners", "groups", "info"};
   if (storage.size() > 1 && !storage[1].empty() && storage[1][0] != '-' &&
       std::find(commands.begin(), commands.end(), storage[1]) == commands.end()) {
-    err << ProgramName << ": unknown command \"" << storage[1] << "\" (use test, check, diff, owners, groups or info)\n";
+    err << ProgramName << ": unknown command \"" << storage[1]
+        << "\" (use test, check, diff, owners, groups or info)\n";
     return ecUsage;
   }
 

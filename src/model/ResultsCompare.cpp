@@ -61,8 +61,8 @@ std::string ReadRow(const std::vector<std::string>& cells, TResultEntry& entry) 
 }
 
 [[noreturn]] void RaiseBadLine(const std::string& fileName, int line, const std::string& reason) {
-  throw EResultsFileError(
-      Format("\"%s\" holds no saved results: line %d cannot be read (%s)", fileName, line, reason), line);
+  throw EResultsFileError(Format("\"%s\" holds no saved results: line %d cannot be read (%s)", fileName, line, reason),
+                          line);
 }
 
 // The combination a row stands for.

@@ -286,7 +286,8 @@ void TFormMain::RunHotkeyTest() {
   FHotkeys.DetectActiveKeys();
   FHasRun = true;
   if (previous) {
-    const std::string counts = ChangeCounts(CompareResults(*previous, RunEntries()), "no longer tested", "newly tested");
+    const std::string counts =
+        ChangeCounts(CompareResults(*previous, RunEntries()), "no longer tested", "newly tested");
     FRunChanges = counts.empty() ? "No change since the previous run" : counts + " since the previous run";
   }
   // Read after the probe, so that what runs is seen as the probe saw it.

@@ -396,8 +396,8 @@ TEST_F(CliCompareTest, DiffReadsBothEncodingsBothLineEndsAndAnyRowOrder) {
       {"UTF-8, LF, rows reversed", reversed(lf(withUmlaut(saved, umlautUtf8, true)))},
       {"UTF-8 with mark, CR LF, rows reversed", "\xEF\xBB\xBF" + reversed(withUmlaut(saved, umlautUtf8, true))},
   };
-  const std::string expected = "newly held   Win+E\nnewly held   Alt+Ctrl+K\nnewly free   Win+F12\nnewly held   Win+" +
-                               umlautUtf8 + "\n";
+  const std::string expected =
+      "newly held   Win+E\nnewly held   Alt+Ctrl+K\nnewly free   Win+F12\nnewly held   Win+" + umlautUtf8 + "\n";
   for (const auto& [name, bytes] : variants) {
     testing::WriteBytes(Temp / "variant.txt", bytes);
     const TProcessResult r = Cli({"diff", File("before-ansi.txt"), File("variant.txt")});
@@ -450,9 +450,9 @@ TEST_F(CliCompareTest, TestCompareProbesAndPrintsOnlyWhatDiffers) {
   EXPECT_EQ(SplitLines(tsv.Out)[3], "Win\tF12\tNo\t123\tFunction key\t1\tnewly free\r");
 
   // Unchanged: exit 0 and nothing printed.
-  const TProcessResult same = Cli({"test", "--chords", "win,alt+ctrl", "--groups", "alpha,func", "--compare", before,
-                                   "--format", "json"},
-                                  HeldBefore);
+  const TProcessResult same =
+      Cli({"test", "--chords", "win,alt+ctrl", "--groups", "alpha,func", "--compare", before, "--format", "json"},
+          HeldBefore);
   EXPECT_EQ(same.ExitCode, 0) << same.Err;
   EXPECT_TRUE(nlohmann::json::parse(same.Out)["rows"].empty());
 
@@ -472,8 +472,8 @@ TEST_F(CliCompareTest, AFileThatHoldsNoResultsExitsTwoNamingItsLine) {
     for (int i = 0; i < 4; ++i) pos = bytes.find('\n', pos) + 1;
     return pos;
   }();
-  testing::WriteBytes(Temp / "damaged.txt", bytes.substr(0, fifth) + "Win\tE\tPerhaps\t69\tAlphabetical\t1\r\n" +
-                                                bytes.substr(fifth));
+  testing::WriteBytes(Temp / "damaged.txt",
+                      bytes.substr(0, fifth) + "Win\tE\tPerhaps\t69\tAlphabetical\t1\r\n" + bytes.substr(fifth));
   const std::string damaged = File("damaged.txt");
   const std::string missing = File("missing.txt");
   struct TCase {

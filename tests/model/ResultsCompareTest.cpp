@@ -100,7 +100,8 @@ TEST(ResultsRead, EncodingsAndLineEnds) {
       {"UTF-8 with byte-order mark, LF", "\xEF\xBB\xBF" + Join(rows(umlautUtf8), "\n"), umlautUtf8},
       {"ANSI, CR LF", Join(rows(umlautAnsi), "\r\n"), platform::AnsiToUtf8(umlautAnsi)},
       {"ANSI, LF", Join(rows(umlautAnsi), "\n"), platform::AnsiToUtf8(umlautAnsi)},
-      {"ANSI, last line without end", Join(rows(umlautAnsi), "\r\n").substr(0, Join(rows(umlautAnsi), "\r\n").size() - 2),
+      {"ANSI, last line without end",
+       Join(rows(umlautAnsi), "\r\n").substr(0, Join(rows(umlautAnsi), "\r\n").size() - 2),
        platform::AnsiToUtf8(umlautAnsi)},
       {"UTF-16 with byte-order mark", utf16(Join(rows(umlautUtf8), "\r\n")), umlautUtf8},
       {"as saved: ANSI of this system, CR LF", platform::Utf8ToAnsi(Join(rows(umlautUtf8), "\r\n")),
@@ -187,13 +188,12 @@ TEST(ResultsRead, AFileThatCannotBeReadNamesItself) {
 
 TEST(ResultsCompare, StatesThatChangedInListOrderWhateverTheOrderOfTheRows) {
   const std::vector<std::string> older = {
-      "Win\tA\tNo\t65\tAlphabetical\t1",      "Alt+Ctrl\tT\tNo\t84\tAlphabetical\t2",
-      "Win\tF12\tYes\t123\tFunction key\t1",  "Alt+Ctrl\tF12\tNo\t123\tFunction key\t2",
-      "Shift\tNum 5\tYes\t101\tNumeric keypad\t1"};
-  const std::vector<std::string> newer = {
-      "Win\tF12\tNo\t123\tFunction key\t1",   "Shift\tNum 5\tYes\t101\tNumeric keypad\t1",
-      "Alt+Ctrl\tF12\tNo\t123\tFunction key\t2", "Win\tA\tNo\t65\tAlphabetical\t1",
-      "Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2"};
+      "Win\tA\tNo\t65\tAlphabetical\t1", "Alt+Ctrl\tT\tNo\t84\tAlphabetical\t2", "Win\tF12\tYes\t123\tFunction key\t1",
+      "Alt+Ctrl\tF12\tNo\t123\tFunction key\t2", "Shift\tNum 5\tYes\t101\tNumeric keypad\t1"};
+  const std::vector<std::string> newer = {"Win\tF12\tNo\t123\tFunction key\t1",
+                                          "Shift\tNum 5\tYes\t101\tNumeric keypad\t1",
+                                          "Alt+Ctrl\tF12\tNo\t123\tFunction key\t2", "Win\tA\tNo\t65\tAlphabetical\t1",
+                                          "Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2"};
   const TResultsComparison comparison = CompareResults(Parse(older), Parse(newer, "\n"));
   EXPECT_EQ(Described(comparison), (std::vector<std::string>{"newly held Alt+Ctrl+T", "newly free Win+F12"}));
   EXPECT_EQ(comparison.Counts, (std::array<int, ResultChangeCount>{1, 1, 0, 0}));
@@ -219,11 +219,12 @@ TEST(ResultsCompare, RowsOfOtherChordsAndGroupsStandInOneSetOnly) {
   const std::vector<std::string> older = {"Win\tA\tNo\t65\tAlphabetical\t1", "Win\tF1\tYes\t112\tFunction key\t1",
                                           "Win\tF2\tNo\t113\tFunction key\t1"};
   const std::vector<std::string> newer = {"Win\tA\tYes\t65\tAlphabetical\t1", "Ctrl\tA\tNo\t65\tAlphabetical\t1",
-                                          "Win\t1\tNo\t49\tNumber\t1", "(no modifier)\tEsc\tYes\t27\tNavigation and control\t0"};
+                                          "Win\t1\tNo\t49\tNumber\t1",
+                                          "(no modifier)\tEsc\tYes\t27\tNavigation and control\t0"};
   const TResultsComparison comparison = CompareResults(Parse(older), Parse(newer));
-  EXPECT_EQ(Described(comparison), (std::vector<std::string>{"only in new Ctrl+A", "newly held Win+A",
-                                                             "only in old Win+F1", "only in old Win+F2",
-                                                             "only in new Esc", "only in new Win+1"}));
+  EXPECT_EQ(Described(comparison),
+            (std::vector<std::string>{"only in new Ctrl+A", "newly held Win+A", "only in old Win+F1",
+                                      "only in old Win+F2", "only in new Esc", "only in new Win+1"}));
   EXPECT_EQ(comparison.Counts, (std::array<int, ResultChangeCount>{1, 0, 2, 3}));
   for (const TResultDifference& difference : comparison.Differences) {
     EXPECT_EQ(difference.NewIndex < 0, difference.Change == rcOnlyInOld) << CombinationTextOf(difference.Entry);

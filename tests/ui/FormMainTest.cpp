@@ -730,7 +730,9 @@ TEST_F(FormMainTest, CompareWithSavedResultsShowsTheRowsOfTheRunThatDiffer) {
   Form->Execute(aHotkeyListSelectAll);
   Form->Execute(aHotkeyListCopy);
   const std::string lines =
-      "Win\tE\tYes\t69\tAlphabetical\t1\r\nAlt+Ctrl\tK\tYes\t75\tAlphabetical\t2\r\nWin\tF12\tNo\t123\tFunction key\t1\r\n";
+      "Win\tE\tYes\t69\tAlphabetical\t1\r\n"
+      "Alt+Ctrl\tK\tYes\t75\tAlphabetical\t2\r\n"
+      "Win\tF12\tNo\t123\tFunction key\t1\r\n";
   EXPECT_EQ(*View.Clipboard, lines);
   View.Selected.clear();
   View.SaveAnswer = docs + "changed.txt";
