@@ -277,10 +277,12 @@ keys Home shift+End
 xdotool type --delay 60 older.txt
 keys Return
 wait_window_gone '^Compare with saved results$' || fail "the compare dialog stayed open"
+# Keys sent while the dialog is still going away may miss the window.
+xdotool windowactivate --sync "$window"
+shot compare-status
 compared=$(clipboard_after ctrl+a ctrl+c) || fail "nothing copied after the compare"
 [ "$compared" = $'Shift\tA\tNo\t65\tAlphabetical\t1\nAlt+Ctrl\tT\tYes\t84\tAlphabetical\t2' ] ||
   fail "the compare shows other rows than Shift+A and Alt+Ctrl+T: $compared"
-shot compare-status
 
 step "untick Punctuation, show only active rows, move the window and close it"
 xdotool windowactivate --sync "$window"
