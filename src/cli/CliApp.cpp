@@ -18,6 +18,7 @@
 #include "model/OwnerIndex.h"
 #include "model/OwnerText.h"
 #include "model/ProbeSession.h"
+#include "model/ResultsCompare.h"
 #include "model/ResultsText.h"
 #include "model/clsGroupListing.h"
 #include "model/clsKey.h"
@@ -76,10 +77,58 @@ struct TTestOptions {
   std::string Chords;
   std::string Groups;
   std::string Show = "all";
-  std::string Format = "tsv";
+  std::string Format;  // tsv, or text with --compare, unless given
   bool NoHeader = false;
   bool Owners = false;
+  std::string Compare;
 };
+
+// The column that a comparison's tsv adds to the six of the results text.
+constexpr const char* ChangeColumnCaption = "Change";
+// Room for the longest change name and two blanks.
+constexpr int ChangeNameWidth = 13;
+
+Json ChangeJson(const TResultDifference& difference) {
+  const TResultEntry& entry = difference.Entry;
+  return Json{{"change", ResultChangeNames[difference.Change]},
+              {"modifiers", entry.Cells[0]},
+              {"key", entry.Cells[1]},
+              {"active", entry.Held},
+              {"keyCode", entry.KeyCode},
+              {"keyGroup", entry.Cells[4]},
+              {"modCount", ModChordModifierCount(entry.Chord)}};
+}
+
+// Writes the combinations that differ; exit status 1 when there are any.
+int WriteComparison(std::ostream& out, const TResultsComparison& comparison, const std::string& format, bool noHeader) {
+  if (format == "json") {
+    Json document;
+    document["rows"] = Json::array();
+    for (const TResultDifference& difference : comparison.Differences) {
+      document["rows"].push_back(ChangeJson(difference));
+    }
+    document["counts"] = Json{{"newlyHeld", comparison.Counts[rcNewlyHeld]},
+                              {"newlyFree", comparison.Counts[rcNewlyFree]},
+                              {"onlyInOld", comparison.Counts[rcOnlyInOld]},
+                              {"onlyInNew", comparison.Counts[rcOnlyInNew]}};
+    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  } else if (format == "tsv") {
+    std::vector<std::string> lines;
+    if (!noHeader) lines.push_back(ResultsHeaderLine() + "\t" + ChangeColumnCaption);
+    for (const TResultDifference& difference : comparison.Differences) {
+      std::vector<std::string> cells(difference.Entry.Cells.begin(), difference.Entry.Cells.end());
+      cells.push_back(ResultChangeNames[difference.Change]);
+      lines.push_back(JoinResultCells(cells));
+    }
+    out << ResultLinesToText(lines);
+  } else {
+    for (const TResultDifference& difference : comparison.Differences) {
+      out << std::left << std::setw(ChangeNameWidth) << ResultChangeNames[difference.Change]
+          << CombinationTextOf(difference.Entry) << '\n';
+    }
+  }
+  return comparison.Changed() ? ecChanged : ecDone;
+}
 
 // The header of the owner column that --owners adds to the results text.
 constexpr const char* OwnerColumnCaption = "Likely owner";
@@ -93,6 +142,11 @@ TQVOptions SavedChoices(const std::vector<std::string>& args) {
 }
 
 int RunTest(const std::vector<std::string>& args, const TTestOptions& options, std::ostream& out, std::ostream& err) {
+  const bool comparing = !options.Compare.empty();
+  const std::string format = !options.Format.empty() ? options.Format : comparing ? "text" : "tsv";
+  if (format == "text" && !comparing) throw EUsageError("--format text is for --compare; test writes tsv or json");
+  // A file that cannot be compared with ends the command before anything is probed.
+  const std::vector<TResultEntry> saved = comparing ? ReadResultsFile(options.Compare) : std::vector<TResultEntry>();
   TModChords chords;
   TKeyGroups groups;
   if (options.Chords.empty() || options.Groups.empty()) {
@@ -111,15 +165,21 @@ int RunTest(const std::vector<std::string>& args, const TTestOptions& options, s
   TKeyList list;
   list.AddCombinations(chords, groups);
   list.DetectActiveKeys();
+  if (comparing) {
+    std::vector<TResultEntry> run;
+    run.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) run.push_back(ResultEntryOf(list.Items(i)));
+    return WriteComparison(out, CompareResults(saved, run), format, options.NoHeader);
+  }
 
   std::vector<TKey*> rows;
   for (int i = 0; i < list.Count(); ++i) {
     if (ShowsKey(filter, list.Items(i))) rows.push_back(&list.Items(i));
   }
   // The results text stays the six columns of a saved file unless asked for owners.
-  const bool withOwners = options.Format == "json" || options.Owners;
+  const bool withOwners = format == "json" || options.Owners;
   const TOwnerIndex owners = withOwners ? TOwnerIndex::Read(NativeOwnerSources()) : TOwnerIndex();
-  if (options.Format == "json") {
+  if (format == "json") {
     WriteJson(out, rows, list, owners);
   } else {
     std::vector<std::string> lines;
@@ -162,6 +222,13 @@ int RunCheck(const std::vector<std::string>& combinations, const std::string& fo
     }
   }
   return list.ActiveKeyCount() > 0 ? ecHeld : ecDone;
+}
+
+int RunDiff(const std::string& oldFile, const std::string& newFile, const std::string& format, bool noHeader,
+            std::ostream& out) {
+  const std::vector<TResultEntry> older = ReadResultsFile(oldFile);
+  const std::vector<TResultEntry> newer = ReadResultsFile(newFile);
+  return WriteComparison(out, CompareResults(older, newer), format, noHeader);
 }
 
 // Every declared combination; what the sources had to skip goes to the notes.
@@ -255,8 +322,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   CLI::App app{"Shows which global hotkeys other programs hold and which are still free.", ProgramName};
   app.require_subcommand(1);
   app.footer(
-      "Exit status: 0 done (check: every combination free), 1 check found a held combination,\n"
-      "2 bad usage, 3 the system cannot be probed.");
+      "Exit status: 0 done (check: every combination free; diff and test --compare: nothing changed),\n"
+      "1 check found a held combination, or diff and test --compare found a change,\n"
+      "2 bad usage or a file that holds no saved results, 3 the system cannot be probed.");
 
   TTestOptions test;
   CLI::App* testCommand = app.add_subcommand("test", "Probe every combination of the chosen chords and key groups");
@@ -265,13 +333,30 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   testCommand->add_option("--groups", test.Groups,
                           "Comma-separated key groups: alpha, func, media, nav, num, numpad, punct, the full names "
                           "or member names (kgFunc), or all");
-  testCommand->add_option("--show", test.Show, "Rows to print: all, active or inactive")
-      ->check(CLI::IsMember({"all", "active", "inactive"}));
-  testCommand->add_option("--format", test.Format, "tsv (the saved results text) or json")
-      ->check(CLI::IsMember({"tsv", "json"}));
+  CLI::Option* showOption = testCommand->add_option("--show", test.Show, "Rows to print: all, active or inactive")
+                                ->check(CLI::IsMember({"all", "active", "inactive"}));
+  testCommand
+      ->add_option("--format", test.Format,
+                   "tsv (the saved results text, the default) or json; with --compare also text (the default)")
+      ->check(CLI::IsMember({"text", "tsv", "json"}));
   testCommand->add_flag("--no-header", test.NoHeader, "Leave out the tsv header line");
-  testCommand->add_flag("--owners", test.Owners,
-                        "Add a seventh tsv column with the likely owner (json rows always carry their owners)");
+  CLI::Option* ownersOption = testCommand->add_flag(
+      "--owners", test.Owners, "Add a seventh tsv column with the likely owner (json rows always carry their owners)");
+  testCommand
+      ->add_option("--compare", test.Compare,
+                   "A results file saved earlier: print only the combinations whose state differs from it")
+      ->excludes(showOption)
+      ->excludes(ownersOption);
+
+  std::string diffOld, diffNew, diffFormat = "text";
+  bool diffNoHeader = false;
+  CLI::App* diffCommand =
+      app.add_subcommand("diff", "Compare two saved results files: the combinations that changed from OLD to NEW");
+  diffCommand->add_option("OLD", diffOld, "The earlier results file")->required();
+  diffCommand->add_option("NEW", diffNew, "The later results file")->required();
+  diffCommand->add_option("--format", diffFormat, "text, tsv (the results text with a Change column) or json")
+      ->check(CLI::IsMember({"text", "tsv", "json"}));
+  diffCommand->add_flag("--no-header", diffNoHeader, "Leave out the tsv header line");
 
   std::vector<std::string> combinations;
   std::string checkFormat = "text";
@@ -300,10 +385,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (storage.empty()) storage.push_back(ProgramName);
 
   // A misspelt command would otherwise be reported as a missing one.
-  const std::vector<std::string> commands = {"test", "check", "owners", "groups", "info"};
+  const std::vector<std::string> commands = {"test", "check", "diff", "owners", "groups", "info"};
   if (storage.size() > 1 && !storage[1].empty() && storage[1][0] != '-' &&
       std::find(commands.begin(), commands.end(), storage[1]) == commands.end()) {
-    err << ProgramName << ": unknown command \"" << storage[1] << "\" (use test, check, owners, groups or info)\n";
+    err << ProgramName << ": unknown command \"" << storage[1]
+        << "\" (use test, check, diff, owners, groups or info)\n";
     return ecUsage;
   }
 
@@ -323,10 +409,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   try {
     if (testCommand->parsed()) return RunTest(args, test, out, err);
     if (checkCommand->parsed()) return RunCheck(combinations, checkFormat, out, err);
+    if (diffCommand->parsed()) return RunDiff(diffOld, diffNew, diffFormat, diffNoHeader, out);
     if (ownersCommand->parsed()) return RunOwners(ownersFormat, out, err);
     if (groupsCommand->parsed()) return RunGroups(out);
     if (infoCommand->parsed()) return RunInfo(args, infoFormat, out);
   } catch (const EUsageError& e) {
+    err << ProgramName << ": " << e.what() << '\n';
+    return ecUsage;
+  } catch (const EResultsFileError& e) {
     err << ProgramName << ": " << e.what() << '\n';
     return ecUsage;
   } catch (const platform::EProbeUnavailable& e) {

@@ -1,7 +1,9 @@
 #pragma once
 // quorvel-cli: the command-line front end for scripts.
-//   test   probe every combination of the chosen chords and key groups
+//   test   probe every combination of the chosen chords and key groups, or report what
+//          changed since a saved results file (--compare)
 //   check  probe the combinations written on the command line, with their likely owners
+//   diff   the combinations whose state differs between two saved results files
 //   owners list the hotkeys that known programs declare
 //   groups list the key groups with their keys
 
@@ -15,7 +17,8 @@ namespace qv::cli {
 enum TExitCode : int {
   ecDone = 0,         // done; for check: every combination is free
   ecHeld = 1,         // check found a held combination
-  ecUsage = 2,        // a word of the command line is wrong
+  ecChanged = 1,      // diff or test --compare found a combination that changed
+  ecUsage = 2,        // a word of the command line is wrong, or a file holds no saved results
   ecUnavailable = 3,  // the system cannot be probed
 };
 

@@ -89,6 +89,8 @@ bool ParseIniInteger(std::string_view Text, int& Result) {
   throw EIniFileException(Format(SIniFileWriteError, FileName));
 }
 
+enum class TTextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Ansi };
+
 }  // namespace
 
 // The parsed text of one INI file. Every line is kept with its original bytes
@@ -108,7 +110,7 @@ class TIniText {
   bool DeleteKey(const std::string& Section, const std::string& Ident);
 
  private:
-  enum class TEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Ansi };
+  using TEncoding = TTextEncoding;
   enum class TKind { Blank, Other, Section, Key };
 
   struct TLine {
@@ -190,22 +192,45 @@ std::string Utf8ToUtf16(std::string_view Text, bool BigEndian) {
   return Result;
 }
 
+// The encoding of a file's bytes: its byte-order mark, which is taken off the
+// bytes, or else UTF-8 when the bytes are valid UTF-8 and ANSI when not.
+TTextEncoding TakeEncoding(std::string_view& Bytes) {
+  if (Bytes.substr(0, 3) == Utf8Bom) {
+    Bytes.remove_prefix(3);
+    return TTextEncoding::Utf8Bom;
+  }
+  if (Bytes.substr(0, 2) == Utf16LEBom) {
+    Bytes.remove_prefix(2);
+    return TTextEncoding::Utf16LE;
+  }
+  if (Bytes.substr(0, 2) == Utf16BEBom) {
+    Bytes.remove_prefix(2);
+    return TTextEncoding::Utf16BE;
+  }
+  return platform::IsValidUtf8(Bytes) ? TTextEncoding::Utf8 : TTextEncoding::Ansi;
+}
+
+std::string DecodeAs(TTextEncoding Encoding, std::string_view Raw) {
+  switch (Encoding) {
+    case TTextEncoding::Utf8: return std::string(Raw);
+    case TTextEncoding::Utf8Bom: return platform::ReplaceInvalidUtf8(Raw);
+    case TTextEncoding::Utf16LE: return Utf16ToUtf8(Raw, false);
+    case TTextEncoding::Utf16BE: return Utf16ToUtf8(Raw, true);
+    case TTextEncoding::Ansi: break;
+  }
+  return platform::AnsiToUtf8(Raw);
+}
+
 }  // namespace
+
+std::string DecodeTextFile(std::string_view Bytes) {
+  const TTextEncoding Encoding = TakeEncoding(Bytes);
+  return DecodeAs(Encoding, Bytes);
+}
 
 TIniText TIniText::Parse(std::string_view Bytes) {
   TIniText Text;
-  if (Bytes.substr(0, 3) == Utf8Bom) {
-    Text.FEncoding = TEncoding::Utf8Bom;
-    Bytes.remove_prefix(3);
-  } else if (Bytes.substr(0, 2) == Utf16LEBom) {
-    Text.FEncoding = TEncoding::Utf16LE;
-    Bytes.remove_prefix(2);
-  } else if (Bytes.substr(0, 2) == Utf16BEBom) {
-    Text.FEncoding = TEncoding::Utf16BE;
-    Bytes.remove_prefix(2);
-  } else {
-    Text.FEncoding = platform::IsValidUtf8(Bytes) ? TEncoding::Utf8 : TEncoding::Ansi;
-  }
+  Text.FEncoding = TakeEncoding(Bytes);
 
   // Lines end at CR LF, LF or a lone CR, counted in the file's own code units;
   // a stray odd byte at the end of a UTF-16 file is no character and is dropped.
@@ -238,16 +263,7 @@ TIniText TIniText::Parse(std::string_view Bytes) {
   return Text;
 }
 
-std::string TIniText::Decode(std::string_view Raw) const {
-  switch (FEncoding) {
-    case TEncoding::Utf8: return std::string(Raw);
-    case TEncoding::Utf8Bom: return platform::ReplaceInvalidUtf8(Raw);
-    case TEncoding::Utf16LE: return Utf16ToUtf8(Raw, false);
-    case TEncoding::Utf16BE: return Utf16ToUtf8(Raw, true);
-    case TEncoding::Ansi: break;
-  }
-  return platform::AnsiToUtf8(Raw);
-}
+std::string TIniText::Decode(std::string_view Raw) const { return DecodeAs(FEncoding, Raw); }
 
 // New text in a file without a byte-order mark is written as UTF-8: this
 // program writes plain ASCII, which every 8-bit code page reads the same. A

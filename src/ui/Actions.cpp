@@ -50,6 +50,7 @@ std::array<TAction, ActionCount> DesignActions() {
   a[aHotkeyListShowAll].Checked = true;
   a[aAbout] = {"&About Quorvel", plain(VK_F1_CODE)};
   a[aHotkeyListWhoHolds] = {"&Who Holds This Hotkey?", none};
+  a[aHotkeyListCompare] = {"Co&mpare with Saved Results...", none};
   return a;
 }
 
@@ -97,10 +98,10 @@ const std::vector<TMenuItem>& MenuItems(TMenuId menu) {
       },
       ChordCommands(),
       GroupCommands(),
-      std::vector<TMenuItem>{Item(aHotkeyListWhoHolds), Line(), Item(aHotkeyListCopy), Item(aHotkeyListSave), Line(),
-                             Item(aHotkeyListSelectAll), Line(), Item(aHotkeyListShowAll),
-                             Item(aHotkeyListShowOnlyActive), Item(aHotkeyListShowOnlyInactive), Line(),
-                             Item(aShowGridlines)},
+      std::vector<TMenuItem>{Item(aHotkeyListWhoHolds), Line(), Item(aHotkeyListCopy), Item(aHotkeyListSave),
+                             Item(aHotkeyListCompare), Line(), Item(aHotkeyListSelectAll), Line(),
+                             Item(aHotkeyListShowAll), Item(aHotkeyListShowOnlyActive),
+                             Item(aHotkeyListShowOnlyInactive), Line(), Item(aShowGridlines)},
   };
   return menus[menu];
 }

@@ -32,10 +32,11 @@ enum TActionId : std::uint8_t {
   aHotkeyListShowOnlyActive,
   aHotkeyListShowOnlyInactive,
   aAbout,
-  // Added last, so that the ids before it keep their values.
+  // Added last, so that the ids before them keep their values.
   aHotkeyListWhoHolds,
+  aHotkeyListCompare,
 };
-inline constexpr int ActionCount = aHotkeyListWhoHolds + 1;
+inline constexpr int ActionCount = aHotkeyListCompare + 1;
 
 // A key with modifiers: Windows virtual-key code and the hotkey modifier flags
 // (Alt 0x1, Ctrl 0x2, Shift 0x4). KeyCode 0 is no shortcut.

@@ -26,14 +26,15 @@ using TResultRow = std::array<std::string, ResultColumnCount>;
 inline constexpr int GroupColumnCount = 3;
 using TGroupRow = std::array<std::string, GroupColumnCount>;
 
-// What the save dialog starts with. Filter: pairs of description and pattern
-// list, the patterns separated by ";".
-struct TSaveDialogRequest {
+// What a save or open dialog starts with. Filter: pairs of description and
+// pattern list, the patterns separated by ";".
+struct TFileDialogRequest {
   std::string Title;
   std::vector<std::pair<std::string, std::string>> Filters;
   std::string InitialDir;
   std::string FileName;
 };
+using TSaveDialogRequest = TFileDialogRequest;
 
 // A rectangle on the virtual screen, in the toolkit's pixels.
 struct TRect {
@@ -83,6 +84,9 @@ class IMainView {
   virtual void SetSortMarker(int column, TSortDirection direction) = 0;
 
   virtual void SetTotal(TTotalField field, const std::string& text) = 0;
+  // The status bar's field that says what changed: since the previous run, or
+  // against a saved file. Empty: the field shows nothing.
+  virtual void SetChangeStatus(const std::string& text) = 0;
   virtual void SetTotalBold(TTotalField field, bool bold) = 0;
   // Both lists, the results and the key groups.
   virtual void SetGridlines(bool on) = 0;
@@ -99,6 +103,8 @@ class IMainView {
   // --- dialogs and the clipboard
   // The chosen file name, or nothing when the user cancelled.
   virtual std::optional<std::string> RunSaveDialog(const TSaveDialogRequest& request) = 0;
+  // The chosen existing file, or nothing when the user cancelled.
+  virtual std::optional<std::string> RunOpenDialog(const TFileDialogRequest& request) = 0;
   // Asked when ".txt" was added to the chosen name and that file exists.
   virtual bool ConfirmReplace(const std::string& fileName) = 0;
   // Text with CR LF line ends; the view converts to what its clipboard wants.

@@ -52,6 +52,18 @@ std::string JoinRow(const TResultRow& row) {
   return JoinResultCells(std::vector<std::string>(row.begin(), row.end()));
 }
 
+// "3 newly held, 1 freed, 24 newly tested"; empty when nothing differs. The
+// words for rows on one side only are the caller's.
+std::string ChangeCounts(const TResultsComparison& comparison, const char* onlyInOld, const char* onlyInNew) {
+  const std::pair<TResultChange, const char*> parts[] = {
+      {rcNewlyHeld, "newly held"}, {rcNewlyFree, "freed"}, {rcOnlyInOld, onlyInOld}, {rcOnlyInNew, onlyInNew}};
+  std::vector<std::string> texts;
+  for (const auto& [change, words] : parts) {
+    if (comparison.Counts[change] > 0) texts.push_back(std::to_string(comparison.Counts[change]) + " " + words);
+  }
+  return JoinStrings(texts, ", ");
+}
+
 long long Overlap(const TRect& a, const TRect& b) {
   const long long w = std::min<long long>(a.Left + a.Width, b.Left + b.Width) - std::max(a.Left, b.Left);
   const long long h = std::min<long long>(a.Top + a.Height, b.Top + b.Height) - std::max(a.Top, b.Top);
@@ -229,6 +241,7 @@ void TFormMain::Dispatch(TActionId id) {
       FView.ShowAbout();
       break;
     case aHotkeyListWhoHolds: ShowOwnerEvidenceExecute(); break;
+    case aHotkeyListCompare: CompareWithSavedResults(); break;
   }
 }
 
@@ -237,6 +250,8 @@ void TFormMain::ActionListMainUpdate() {
   for (TActionId id : {aHotkeyListSelectAll, aHotkeyListCopy, aHotkeyListSave, aHotkeyListWhoHolds}) {
     SetActionEnabled(id, hasRows);
   }
+  // A run whose rows the filter or an earlier comparison hides can still be compared.
+  SetActionEnabled(aHotkeyListCompare, FHasRun && FHotkeys.Count() > 0);
 }
 
 // ----------------------------------------------------------- view settings
@@ -260,10 +275,21 @@ void TFormMain::ShowCommandExecute(TActionId) {
 
 void TFormMain::RunHotkeyTest() {
   TBusyCursor busy(FView);
+  std::optional<std::vector<TResultEntry>> previous;
+  if (FHasRun) previous = RunEntries();
+  // A run that fails half-way is no run to compare the next one with.
+  FHasRun = false;
+  FRunChanges.clear();
   ClearResults();
   FHotkeys.Clear();
   FHotkeys.AddCombinations(ModChords(), KeyGroups());
   FHotkeys.DetectActiveKeys();
+  FHasRun = true;
+  if (previous) {
+    const std::string counts =
+        ChangeCounts(CompareResults(*previous, RunEntries()), "no longer tested", "newly tested");
+    FRunChanges = counts.empty() ? "No change since the previous run" : counts + " since the previous run";
+  }
   // Read after the probe, so that what runs is seen as the probe saw it.
   FOwners = TOwnerIndex::Read(FOwnerSources);
   FillResultsList();
@@ -281,6 +307,50 @@ void TFormMain::FillResultsList() {
   }
   FRows = std::move(rows);
   FView.SetResultRows(FRows);
+  FView.SetChangeStatus(FRunChanges);
+  ActionListMainUpdate();
+  ShowResultsPage();
+}
+
+std::vector<TResultEntry> TFormMain::RunEntries() {
+  std::vector<TResultEntry> entries;
+  entries.reserve(static_cast<std::size_t>(FHotkeys.Count()));
+  for (int i = 0; i < FHotkeys.Count(); ++i) entries.push_back(ResultEntryOf(FHotkeys.Items(i)));
+  return entries;
+}
+
+TFileDialogRequest CompareDialogDesign() {
+  TFileDialogRequest request = SaveDialogDesign();
+  request.Title = "Compare with saved results";
+  return request;
+}
+
+void TFormMain::CompareWithSavedResults() {
+  TFileDialogRequest request = CompareDialogDesign();
+  request.InitialDir = FSaveInitialDir;
+  // The file saved last is the likeliest to compare with.
+  request.FileName = FCompareFileName.empty() ? FSaveFileName : FCompareFileName;
+  const std::optional<std::string> chosen = FView.RunOpenDialog(request);
+  if (!chosen) return;
+  FCompareFileName = *chosen;
+  // A file that cannot be read leaves the list as it was.
+  const std::vector<TResultEntry> saved = ReadResultsFile(*chosen);
+
+  TBusyCursor busy(FView);
+  const TResultsComparison comparison = CompareResults(saved, RunEntries());
+  std::vector<int> changed;
+  for (const TResultDifference& difference : comparison.Differences) {
+    if (difference.NewIndex >= 0) changed.push_back(difference.NewIndex);
+  }
+  std::sort(changed.begin(), changed.end());
+  ClearResults();
+  std::vector<TResultRow> rows;
+  rows.reserve(changed.size());
+  for (int index : changed) rows.push_back(RowOf(FHotkeys.Items(index)));
+  FRows = std::move(rows);
+  FView.SetResultRows(FRows);
+  const std::string counts = ChangeCounts(comparison, "only in the file", "only in this run");
+  FView.SetChangeStatus("Compared with " + ExtractFileName(*chosen) + ": " + (counts.empty() ? "no change" : counts));
   ActionListMainUpdate();
   ShowResultsPage();
 }

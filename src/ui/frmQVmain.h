@@ -1,6 +1,7 @@
 #pragma once
 // The main window's behaviour, whatever toolkit draws it: the user's four
-// choices, the test run and the results list, copy and save, the selection
+// choices, the test run and the results list with what changed since the
+// previous run or a saved file, copy and save, the selection
 // commands, the view settings, and loading and saving the options and the
 // window's placement. A toolkit window implements IMainView and forwards its
 // events here.
@@ -12,6 +13,7 @@
 
 #include "model/OwnerIndex.h"
 #include "model/QVdecl.h"
+#include "model/ResultsCompare.h"
 #include "model/clsKey.h"
 #include "ui/Actions.h"
 #include "ui/MainView.h"
@@ -68,6 +70,9 @@ class TFormMain {
   void ResultsToStrings(bool SelectedOnly, bool IncludeHeader, std::vector<std::string>& Lines) const;
   void CopyResultsToClipboard();
   void SaveResultsToFile();
+  // Asks for a saved results file and shows the rows of the last run whose
+  // state differs from it, or that it lacks; the status bar says how many.
+  void CompareWithSavedResults();
   void SelectChordsBySize(int ModCount);
   void SelectAllModChords();
   void ClearModChords();
@@ -103,6 +108,8 @@ class TFormMain {
   void SaveFormState();
   void Dispatch(TActionId id);
   void ShowOwnerEvidenceExecute();
+  // The rows of the last run, as a saved file would hold them.
+  std::vector<TResultEntry> RunEntries();
   // The combination of a display row and whether it is held; false outside the rows.
   bool RowCombination(int row, TModChord& chord, int& keyCode, bool& held) const;
 
@@ -117,6 +124,11 @@ class TFormMain {
   std::string FSaveInitialDir;
   std::string FSaveFileName;
   std::string FFormStateFile;
+  // Whether the key list holds a whole run, to compare the next one with.
+  bool FHasRun = false;
+  // What changed since the previous run; empty after the first.
+  std::string FRunChanges;
+  std::string FCompareFileName;
 };
 
 // The fixed text of the help page.
@@ -124,6 +136,8 @@ const std::string& HelpText();
 
 // The save dialog's title and filters.
 TSaveDialogRequest SaveDialogDesign();
+// The title and filters of the dialog that opens a file to compare with.
+TFileDialogRequest CompareDialogDesign();
 
 // Whether the name has an extension: a "." after its last folder or drive
 // separator (a bare trailing "." counts).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 #include "common/Process.h"
 #include "common/TempFolder.h"
 #include "platform/TargetOS.h"
+#include "platform/Text.h"
 
 namespace qv {
 namespace {
@@ -288,6 +290,214 @@ TEST(Cli, BadUsageNamesTheBadWordAndExitsTwo) {
   const TProcessResult badEnvironment = Cli({"test"}, "Ctrl+Nokey");
   EXPECT_EQ(badEnvironment.ExitCode, 2);
   EXPECT_NE(badEnvironment.Err.find("Ctrl+Nokey"), std::string::npos);
+}
+
+// Saved results files, made by the command line itself as the window saves
+// them, compared with each other and with a new run.
+class CliCompareTest : public ::testing::Test {
+ protected:
+  // Saves what test prints for the chords and groups while the combinations are held.
+  std::string Save(const std::string& name, const std::string& held, const std::string& chords = "win,alt+ctrl",
+                   const std::string& groups = "alpha,func") {
+    const TProcessResult r = Cli({"test", "--chords", chords, "--groups", groups}, held);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    testing::WriteBytes(Temp / name, r.Out);
+    return File(name);
+  }
+  std::string File(const std::string& name) const { return Temp.Text(name); }
+
+  testing::TTempFolder Temp;
+};
+
+constexpr const char* HeldBefore = "Alt+Ctrl+T|Win+F12";
+constexpr const char* HeldAfter = "Alt+Ctrl+T|Alt+Ctrl+K|Win+E";
+const std::string ChangedText =
+    "newly held   Win+E\n"
+    "newly held   Alt+Ctrl+K\n"
+    "newly free   Win+F12\n";
+
+TEST_F(CliCompareTest, DiffOfTwoSavedFilesAsTextTsvAndJson) {
+  const std::string before = Save("before.txt", HeldBefore);
+  const std::string after = Save("after.txt", HeldAfter);
+
+  const TProcessResult text = Cli({"diff", before, after});
+  EXPECT_EQ(text.ExitCode, 1) << text.Err;
+  EXPECT_EQ(text.Out, ChangedText);
+  EXPECT_TRUE(text.Err.empty()) << text.Err;
+
+  const TProcessResult tsv = Cli({"diff", before, after, "--format", "tsv"});
+  EXPECT_EQ(tsv.ExitCode, 1) << tsv.Err;
+  EXPECT_EQ(tsv.Out,
+            "Modifiers\tKey\tActive?\tKey code\tKey group\tMod. count\tChange\r\n"
+            "Win\tE\tYes\t69\tAlphabetical\t1\tnewly held\r\n"
+            "Alt+Ctrl\tK\tYes\t75\tAlphabetical\t2\tnewly held\r\n"
+            "Win\tF12\tNo\t123\tFunction key\t1\tnewly free\r\n");
+  const TProcessResult bare = Cli({"diff", before, after, "--format", "tsv", "--no-header"});
+  EXPECT_EQ(bare.Out, tsv.Out.substr(tsv.Out.find('\n') + 1));
+
+  const TProcessResult json = Cli({"diff", before, after, "--format", "json"});
+  EXPECT_EQ(json.ExitCode, 1) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  ASSERT_EQ(doc["rows"].size(), 3u);
+  const nlohmann::json& freed = doc["rows"][2];
+  EXPECT_EQ(freed["change"], "newly free");
+  EXPECT_EQ(freed["modifiers"], "Win");
+  EXPECT_EQ(freed["key"], "F12");
+  EXPECT_EQ(freed["active"], false);
+  EXPECT_EQ(freed["keyCode"], 123);
+  EXPECT_EQ(freed["keyGroup"], "Function key");
+  EXPECT_EQ(freed["modCount"], 1);
+  EXPECT_EQ(doc["rows"][0]["change"], "newly held");
+  EXPECT_EQ(doc["counts"], (nlohmann::json{{"newlyHeld", 2}, {"newlyFree", 1}, {"onlyInOld", 0}, {"onlyInNew", 0}}));
+
+  // Nothing changed: nothing printed, exit 0.
+  const TProcessResult same = Cli({"diff", after, after});
+  EXPECT_EQ(same.ExitCode, 0) << same.Err;
+  EXPECT_EQ(same.Out, "");
+  const nlohmann::json none = nlohmann::json::parse(Cli({"diff", after, after, "--format", "json"}).Out);
+  EXPECT_TRUE(none["rows"].empty());
+  EXPECT_EQ(none["counts"]["newlyHeld"], 0);
+}
+
+// The file as the window saves it (ANSI), as an editor or spreadsheet may
+// leave it (UTF-8 with or without mark, LF, rows sorted another way): the
+// same differences.
+TEST_F(CliCompareTest, DiffReadsBothEncodingsBothLineEndsAndAnyRowOrder) {
+  const std::string before = Save("before.txt", HeldBefore);
+  Save("after.txt", HeldAfter);
+  const std::string saved = testing::ReadBytes(Temp / "after.txt");
+  // A key whose name is no ASCII: U with diaeresis, held only afterwards.
+  const std::string umlautRow = "Win\t%\tNo\t186\tPunctuation\t1\r\n";
+  auto withUmlaut = [&](std::string text, const std::string& name, bool held) {
+    std::string row = umlautRow;
+    row.replace(row.find('%'), 1, name);
+    if (held) row.replace(row.find("No"), 2, "Yes");
+    return text + row;
+  };
+  testing::WriteBytes(Temp / "before-ansi.txt", withUmlaut(testing::ReadBytes(before), "\xDC", false));
+  auto lf = [](std::string text) {
+    std::string result;
+    for (char c : text) {
+      if (c != '\r') result += c;
+    }
+    return result;
+  };
+  auto reversed = [](const std::string& text) {
+    std::vector<std::string> lines = SplitLines(text);
+    std::string result = lines.front() + "\n";
+    for (auto line = lines.rbegin(); line + 1 != lines.rend(); ++line) result += *line + "\n";
+    return result;
+  };
+  const std::string umlautUtf8 = "\xC3\x9C";
+  const std::pair<const char*, std::string> variants[] = {
+      {"UTF-8, CR LF", withUmlaut(saved, umlautUtf8, true)},
+      {"UTF-8, LF", lf(withUmlaut(saved, umlautUtf8, true))},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" + withUmlaut(saved, umlautUtf8, true)},
+      {"UTF-8, LF, rows reversed", reversed(lf(withUmlaut(saved, umlautUtf8, true)))},
+      {"UTF-8 with mark, CR LF, rows reversed", "\xEF\xBB\xBF" + reversed(withUmlaut(saved, umlautUtf8, true))},
+  };
+  const std::string expected =
+      "newly held   Win+E\nnewly held   Alt+Ctrl+K\nnewly free   Win+F12\nnewly held   Win+" + umlautUtf8 + "\n";
+  for (const auto& [name, bytes] : variants) {
+    testing::WriteBytes(Temp / "variant.txt", bytes);
+    const TProcessResult r = Cli({"diff", File("before-ansi.txt"), File("variant.txt")});
+    EXPECT_EQ(r.ExitCode, 1) << name << ": " << r.Err;
+    EXPECT_EQ(r.Out, expected) << name;
+  }
+  // The other way round, the ANSI file's row names the key.
+  testing::WriteBytes(Temp / "variant.txt", variants[1].second);
+  const TProcessResult back = Cli({"diff", File("variant.txt"), File("before-ansi.txt")});
+  EXPECT_EQ(back.ExitCode, 1) << back.Err;
+  EXPECT_NE(back.Out.find("newly free   Win+" + platform::AnsiToUtf8("\xDC") + "\n"), std::string::npos) << back.Out;
+}
+
+TEST_F(CliCompareTest, DiffOfFilesOfOtherChordsAndGroups) {
+  const std::string before = Save("before.txt", HeldBefore, "win", "func,num");
+  const std::string after = Save("after.txt", HeldAfter, "win,alt+ctrl", "alpha,func");
+  const TProcessResult json = Cli({"diff", before, after, "--format", "json"});
+  EXPECT_EQ(json.ExitCode, 1) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  // Win+F1 to Win+F24 are in both; Win+F12 was held. Win and Alt+Ctrl with
+  // letters, and Alt+Ctrl with function keys are new; Win with digits is gone.
+  EXPECT_EQ(doc["counts"], (nlohmann::json{{"newlyHeld", 0}, {"newlyFree", 1}, {"onlyInOld", 10}, {"onlyInNew", 76}}));
+  ASSERT_EQ(doc["rows"].size(), 87u);
+  EXPECT_EQ(doc["rows"][0]["change"], "only in new");
+  EXPECT_EQ(doc["rows"][0]["key"], "A");
+  EXPECT_EQ(doc["rows"][26 + 10]["change"], "only in new");
+  EXPECT_EQ(doc["rows"][26 + 10]["active"], true) << "Alt+Ctrl+K, held in the newer file";
+  EXPECT_EQ(doc["rows"].back()["change"], "only in old");
+  EXPECT_EQ(doc["rows"].back()["key"], "9");
+
+  const std::vector<std::string> lines = SplitLines(Cli({"diff", before, after}).Out);
+  ASSERT_EQ(lines.size(), 87u);
+  EXPECT_EQ(lines[0], "only in new  Win+A");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "newly free   Win+F12"), lines.end());
+  EXPECT_EQ(lines.back(), "only in old  Win+9");
+}
+
+TEST_F(CliCompareTest, TestCompareProbesAndPrintsOnlyWhatDiffers) {
+  const std::string before = Save("before.txt", HeldBefore);
+  const TProcessResult text =
+      Cli({"test", "--chords", "alt+ctrl,win", "--groups", "func,alpha", "--compare", before}, HeldAfter);
+  EXPECT_EQ(text.ExitCode, 1) << text.Err;
+  EXPECT_EQ(text.Out, ChangedText);
+
+  const TProcessResult tsv =
+      Cli({"test", "--chords", "alt+ctrl,win", "--groups", "func,alpha", "--compare", before, "--format", "tsv"},
+          HeldAfter);
+  EXPECT_EQ(tsv.ExitCode, 1) << tsv.Err;
+  EXPECT_EQ(SplitLines(tsv.Out).size(), 4u);
+  EXPECT_EQ(SplitLines(tsv.Out)[3], "Win\tF12\tNo\t123\tFunction key\t1\tnewly free\r");
+
+  // Unchanged: exit 0 and nothing printed.
+  const TProcessResult same =
+      Cli({"test", "--chords", "win,alt+ctrl", "--groups", "alpha,func", "--compare", before, "--format", "json"},
+          HeldBefore);
+  EXPECT_EQ(same.ExitCode, 0) << same.Err;
+  EXPECT_TRUE(nlohmann::json::parse(same.Out)["rows"].empty());
+
+  // Another choice of chords: what the file has alone, and what only this run tested.
+  const TProcessResult other = Cli({"test", "--chords", "win", "--groups", "func", "--compare", before}, HeldBefore);
+  EXPECT_EQ(other.ExitCode, 1) << other.Err;
+  const std::vector<std::string> lines = SplitLines(other.Out);
+  EXPECT_EQ(lines.size(), 26u + 26 + 24) << "Win and Alt+Ctrl with letters, Alt+Ctrl with function keys";
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("only in old  ", 0), 0u) << line;
+}
+
+TEST_F(CliCompareTest, AFileThatHoldsNoResultsExitsTwoNamingItsLine) {
+  const std::string good = Save("good.txt", HeldBefore);
+  std::string bytes = testing::ReadBytes(Temp / "good.txt");
+  const std::size_t fifth = [&] {
+    std::size_t pos = 0;
+    for (int i = 0; i < 4; ++i) pos = bytes.find('\n', pos) + 1;
+    return pos;
+  }();
+  testing::WriteBytes(Temp / "damaged.txt",
+                      bytes.substr(0, fifth) + "Win\tE\tPerhaps\t69\tAlphabetical\t1\r\n" + bytes.substr(fifth));
+  const std::string damaged = File("damaged.txt");
+  const std::string missing = File("missing.txt");
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Names;
+  };
+  const TCase cases[] = {
+      {{"diff", good, damaged}, "\"" + damaged + "\" holds no saved results: line 5 cannot be read"},
+      {{"diff", damaged, good, "--format", "json"}, "line 5"},
+      {{"test", "--compare", damaged}, "line 5"},
+      {{"diff", good, missing}, "Cannot read file \"" + missing + "\""},
+      {{"test", "--compare", missing, "--format", "tsv"}, missing},
+      {{"diff", good}, "NEW"},
+      {{"diff", good, good, "--format", "xml"}, "xml"},
+      {{"test", "--compare", good, "--show", "active"}, "--show"},
+      {{"test", "--compare", good, "--owners"}, "--owners"},
+      {{"test", "--format", "text"}, "--compare"},
+  };
+  for (const TCase& c : cases) {
+    const TProcessResult r = Cli(c.Args);
+    EXPECT_EQ(r.ExitCode, 2) << c.Names << ": " << r.Err;
+    EXPECT_NE(r.Err.find(c.Names), std::string::npos) << r.Err;
+    EXPECT_TRUE(r.Out.empty()) << r.Out;
+  }
 }
 
 // The command line copied into a folder of its own, so that master.config and

@@ -2,8 +2,9 @@
 # The real quorvel on the virtual display, driven with real key presses while
 # another program holds hotkeys (one of them only under Num Lock): a test run,
 # select all and copy against quorvel-cli, the F5 cycle, grid lines, saving,
-# the restart with the same choices and place, and /nowriteconfig. Screenshots
-# of every page, a menu and the About box are left in ARTIFACTS.
+# comparing with a saved file, the restart with the same choices and place,
+# and /nowriteconfig. Screenshots of every page, a menu and the About box are
+# left in ARTIFACTS.
 #   qt_window_e2e.sh BIN_DIR ARTIFACTS
 set -eu
 bin=$(cd "$1" && pwd)
@@ -200,6 +201,24 @@ cmp -s "$documents/results.txt" "$work/all-with-header.txt" || {
   diff "$work/all-with-header.txt" "$documents/results.txt" | head -n 10 >&2
   fail "results.txt differs from quorvel-cli test"
 }
+
+step "a second F9 says what changed; the right-click menu compares with a saved file"
+xdotool windowactivate --sync "$window"
+key F9
+shot status-second-run
+# results.txt as it would have been with Win+F12 free and without the row of Shift+A.
+sed -e 's/^Win	F12	Yes	/Win	F12	No	/' -e '/^Shift	A	/d' "$documents/results.txt" >"$documents/older.txt"
+printf 'Shift\tA\tNo\t65\tAlphabetical\t1\r\nWin\tF12\tYes\t123\tFunction key\t1\r\n' >"$work/changed.txt"
+key Menu
+shot menu-results-popup
+key m
+find_window '^Compare with saved results$' >/dev/null || fail "the popup menu did not open the compare dialog"
+key ctrl+a
+xdotool type --delay 40 "$documents/older.txt"
+key Return
+gone '^Compare with saved results$' || fail "the compare dialog stayed open"
+expect_clipboard "$work/changed.txt" "after comparing with older.txt"
+shot compare-status
 
 step "ticks, filter, grid lines and place survive a restart"
 xdotool windowactivate --sync "$window"

@@ -31,7 +31,7 @@ holder_fd_open=0
 cleanup() {
   [ $holder_fd_open -eq 1 ] && exec 8>&-
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -f "$documents/results.txt"
+  rm -f "$documents/results.txt" "$documents/older.txt"
 }
 trap cleanup EXIT
 
@@ -130,7 +130,7 @@ status=0
 
 [ -d "$documents" ] && [ ! -L "$documents" ] ||
   fail "$documents must be a folder of the test prefix (delete the prefix to have it made again)"
-rm -f "$documents/results.txt"
+rm -f "$documents/results.txt" "$documents/older.txt"
 
 cat >"$config" <<'EOF'
 [configuration]
@@ -226,6 +226,26 @@ for _ in $(seq 1 20); do [ -s "$documents/results.txt" ] && break; sleep 0.25; d
 (cd "$work" && "$wine_run" ./quorvel-cli.exe test /portable) >"$out/expected-results.txt"
 cmp "$documents/results.txt" "$out/expected-results.txt" ||
   fail "results.txt is not the header and the 2000 rows, with CR LF, that quorvel-cli test prints"
+
+step "a second F9 says what changed; the right-click menu compares with a saved file"
+xdotool windowactivate --sync "$window"
+keys F9
+shot status-second-run
+# results.txt as it would have been with Alt+Ctrl+T free and without the row of Shift+A.
+sed -e $'s/^Alt+Ctrl\tT\tYes\t/Alt+Ctrl\tT\tNo\t/' -e $'/^Shift\tA\t/d' "$documents/results.txt" >"$documents/older.txt"
+keys shift+F10 m
+dialog=$(wait_window '^Compare with saved results$') || fail "the popup menu did not open the compare dialog"
+xdotool windowactivate --sync "$dialog"
+keys Home shift+End
+xdotool type --delay 60 older.txt
+keys Return
+wait_window_gone '^Compare with saved results$' || fail "the compare dialog stayed open"
+# Keys sent while the dialog is still going away may miss the window.
+xdotool windowactivate --sync "$window"
+shot compare-status
+compared=$(clipboard_after ctrl+a ctrl+c) || fail "nothing copied after the compare"
+[ "$compared" = $'Shift\tA\tNo\t65\tAlphabetical\t1\nAlt+Ctrl\tT\tYes\t84\tAlphabetical\t2' ] ||
+  fail "the compare shows other rows than Shift+A and Alt+Ctrl+T: $compared"
 
 step "untick Punctuation, show only active rows, move the window and close it"
 xdotool windowactivate --sync "$window"

@@ -26,6 +26,7 @@ class TFakeMainView : public ui::IMainView {
   ui::TSortDirection SortDirection = ui::TSortDirection::None;
   std::map<ui::TTotalField, std::string> Totals;
   std::map<ui::TTotalField, bool> Bold;
+  std::string ChangeStatus;
   std::optional<bool> Gridlines;
   std::map<ui::TActionId, ui::TAction> Actions;
   std::optional<ui::TPage> Page;
@@ -35,6 +36,8 @@ class TFakeMainView : public ui::IMainView {
   int BusyCount = 0;
   std::vector<ui::TSaveDialogRequest> SaveRequests;
   std::optional<std::string> SaveAnswer;  // nothing: the user cancels
+  std::vector<ui::TFileDialogRequest> OpenRequests;
+  std::optional<std::string> OpenAnswer;  // nothing: the user cancels
   std::vector<std::string> ReplaceQuestions;
   bool ReplaceAnswer = true;
   std::optional<std::string> Clipboard;
@@ -75,6 +78,7 @@ class TFakeMainView : public ui::IMainView {
   }
   void SetTotal(ui::TTotalField field, const std::string& text) override { Totals[field] = text; }
   void SetTotalBold(ui::TTotalField field, bool bold) override { Bold[field] = bold; }
+  void SetChangeStatus(const std::string& text) override { ChangeStatus = text; }
   void SetGridlines(bool on) override { Gridlines = on; }
   void ActionChanged(ui::TActionId id, const ui::TAction& action) override { Actions[id] = action; }
   void SetActivePage(ui::TPage page) override { Page = page; }
@@ -89,6 +93,10 @@ class TFakeMainView : public ui::IMainView {
   std::optional<std::string> RunSaveDialog(const ui::TSaveDialogRequest& request) override {
     SaveRequests.push_back(request);
     return SaveAnswer;
+  }
+  std::optional<std::string> RunOpenDialog(const ui::TFileDialogRequest& request) override {
+    OpenRequests.push_back(request);
+    return OpenAnswer;
   }
   bool ConfirmReplace(const std::string& fileName) override {
     ReplaceQuestions.push_back(fileName);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/FakeInput.h"
@@ -645,6 +646,164 @@ TEST_F(FormMainTest, AFailedSaveIsReportedAndLeavesTheListAlone) {
   EXPECT_GT(View.Errors[0].size(), ("Cannot create file \"" + missing + "\". ").size()) << "with the system's reason";
   EXPECT_EQ(View.Rows, rows);
   EXPECT_EQ(Form->SaveFileName(), missing);
+}
+
+// ------------------------------------------------------ what changed
+
+TEST_F(FormMainTest, TheStatusBarSaysWhatChangedSinceThePreviousRun) {
+  Start();
+  Tick({mcAltCtrl, mcWin}, {kgAlpha, kgFunc});
+  Form->Execute(aTestHotkeys);
+  EXPECT_EQ(View.ChangeStatus, "") << "the first run has nothing to compare with";
+  Form->Execute(aTestHotkeys);
+  EXPECT_EQ(View.ChangeStatus, "No change since the previous run");
+
+  // Another program takes Alt+Ctrl+K, Win+E and Win+F1 and lets Win+F12 go.
+  Probe.Held = {HotkeyOf(mcAltCtrl, 'T'), HotkeyOf(mcAltCtrl, 'K'), HotkeyOf(mcWin, 'E'), HotkeyOf(mcWin, 0x70)};
+  Form->Execute(aTestHotkeys);
+  EXPECT_EQ(View.ChangeStatus, "3 newly held, 1 freed since the previous run");
+  // Another view of the same run says the same.
+  Form->Execute(aHotkeyListShowOnlyActive);
+  EXPECT_EQ(View.Rows.size(), 4u);
+  EXPECT_EQ(View.ChangeStatus, "3 newly held, 1 freed since the previous run");
+  Form->Execute(aHotkeyListShowAll);
+
+  // Other chords and groups: 74 combinations are no longer tested, 10 are new.
+  Probe.Held = {HotkeyOf(mcAltCtrl, 'T')};
+  Tick({mcAltCtrl}, {kgAlpha, kgNum});
+  Form->Execute(aTestHotkeys);
+  EXPECT_EQ(View.ChangeStatus, "1 freed, 74 no longer tested, 10 newly tested since the previous run");
+
+  // A run that fails is nothing to compare the next one with.
+  {
+    TFailingProbe failing;
+    Form->Execute(aTestHotkeys);
+  }
+  ASSERT_EQ(View.Errors.size(), 1u);
+  Form->Execute(aTestHotkeys);
+  EXPECT_EQ(View.ChangeStatus, "");
+  Form->Execute(aTestHotkeys);
+  EXPECT_EQ(View.ChangeStatus, "No change since the previous run");
+}
+
+TEST_F(FormMainTest, CompareWithSavedResultsShowsTheRowsOfTheRunThatDiffer) {
+  Start();
+  const std::string docs = NormalizeFolderPath(Temp.Text("Documents"));
+  Tick({mcAltCtrl, mcWin}, {kgAlpha, kgFunc});
+  EXPECT_FALSE(View.Actions[aHotkeyListCompare].Enabled) << "nothing to compare before a run";
+  Form->Execute(aHotkeyListCompare);
+  EXPECT_TRUE(View.OpenRequests.empty());
+
+  Form->Execute(aTestHotkeys);
+  EXPECT_TRUE(View.Actions[aHotkeyListCompare].Enabled);
+  View.SaveAnswer = docs + "before.txt";
+  Form->Execute(aHotkeyListSave);
+  // Another program takes Alt+Ctrl+K and Win+E and lets Win+F12 go.
+  Probe.Held = {HotkeyOf(mcAltCtrl, 'T'), HotkeyOf(mcAltCtrl, 'K'), HotkeyOf(mcWin, 'E')};
+  Form->Execute(aTestHotkeys);
+  const auto totals = View.Totals;
+  Form->HeaderClicked(cKey);
+
+  View.OpenAnswer = docs + "before.txt";
+  Form->Execute(aHotkeyListCompare);
+  ASSERT_TRUE(View.Errors.empty()) << View.Errors.front();
+  ASSERT_EQ(View.OpenRequests.size(), 1u);
+  const TFileDialogRequest& request = View.OpenRequests.front();
+  EXPECT_EQ(request.Title, "Compare with saved results");
+  EXPECT_EQ(request.InitialDir, docs);
+  EXPECT_EQ(request.FileName, docs + "before.txt") << "the file saved last is offered";
+  ASSERT_EQ(request.Filters.size(), 2u);
+  EXPECT_EQ(request.Filters[0].second, "*.txt;*.tab");
+
+  // The run's rows that differ, in key-list order, with their six cells.
+  const std::vector<TResultRow> changed = {{"Win", "E", "Yes", "69", "Alphabetical", "1"},
+                                           {"Alt+Ctrl", "K", "Yes", "75", "Alphabetical", "2"},
+                                           {"Win", "F12", "No", "123", "Function key", "1"}};
+  EXPECT_EQ(View.Rows, changed);
+  EXPECT_EQ(Form->ResultRows(), changed);
+  EXPECT_EQ(View.ChangeStatus, "Compared with before.txt: 2 newly held, 1 freed");
+  EXPECT_EQ(View.Totals, totals) << "the totals still count the whole run";
+  EXPECT_EQ(View.SortColumn, -1);
+  EXPECT_EQ(View.BusyDepth, 0);
+
+  // Copy and save keep the results text's six columns.
+  Form->Execute(aHotkeyListSelectAll);
+  Form->Execute(aHotkeyListCopy);
+  const std::string lines =
+      "Win\tE\tYes\t69\tAlphabetical\t1\r\n"
+      "Alt+Ctrl\tK\tYes\t75\tAlphabetical\t2\r\n"
+      "Win\tF12\tNo\t123\tFunction key\t1\r\n";
+  EXPECT_EQ(*View.Clipboard, lines);
+  View.Selected.clear();
+  View.SaveAnswer = docs + "changed.txt";
+  Form->Execute(aHotkeyListSave);
+  EXPECT_EQ(ReadBytes(Temp / "Documents" / "changed.txt"), ResultsHeaderLine() + "\r\n" + lines);
+
+  // A file of other chords and groups: what only one side has.
+  WriteBytes(Temp / "Documents" / "other.txt",
+             ResultsHeaderLine() + "\nCtrl\tA\tNo\t65\tAlphabetical\t1\nWin\tE\tYes\t69\tAlphabetical\t1\n");
+  View.OpenAnswer = docs + "other.txt";
+  Form->Execute(aHotkeyListCompare);
+  EXPECT_EQ(View.Rows.size(), 99u) << "every row of the run but Win+E";
+  EXPECT_EQ(View.ChangeStatus, "Compared with other.txt: 1 only in the file, 99 only in this run");
+  EXPECT_EQ(View.OpenRequests.back().FileName, docs + "before.txt") << "the file compared last is offered";
+
+  // The same results: nothing differs, and comparing stays possible.
+  View.SaveAnswer = docs + "now.txt";
+  Form->Execute(aHotkeyListShowAll);
+  Form->Execute(aHotkeyListSave);
+  View.OpenAnswer = docs + "now.txt";
+  Form->Execute(aHotkeyListCompare);
+  EXPECT_TRUE(View.Rows.empty());
+  EXPECT_EQ(View.ChangeStatus, "Compared with now.txt: no change");
+  EXPECT_FALSE(View.Actions[aHotkeyListCopy].Enabled);
+  EXPECT_TRUE(View.Actions[aHotkeyListCompare].Enabled);
+
+  // A show command shows the whole run again, and what changed since the previous one.
+  Form->Execute(aHotkeyListShowAll);
+  EXPECT_EQ(View.Rows.size(), 100u);
+  EXPECT_EQ(View.ChangeStatus, "2 newly held, 1 freed since the previous run");
+
+  // The popup menu of the results list offers the command after the save command.
+  const std::vector<TMenuItem>& popup = MenuItems(mnuHotkeys);
+  const auto save = std::find_if(popup.begin(), popup.end(), [](const TMenuItem& item) {
+    return item.Kind == TMenuItem::Action && item.ActionId == aHotkeyListSave;
+  });
+  ASSERT_TRUE(save != popup.end() && save + 1 != popup.end());
+  EXPECT_EQ((save + 1)->ActionId, aHotkeyListCompare);
+  EXPECT_EQ(StripAccelerator(Form->Action(aHotkeyListCompare).Caption), "Compare with Saved Results...");
+}
+
+TEST_F(FormMainTest, ACompareThatIsCancelledOrCannotReadItsFileLeavesTheListAlone) {
+  Start();
+  Tick({mcWin}, {kgAlpha});
+  Form->Execute(aTestHotkeys);
+  Form->Execute(aTestHotkeys);
+  const auto rows = View.Rows;
+  const std::string status = View.ChangeStatus;
+  ASSERT_EQ(status, "No change since the previous run");
+
+  View.OpenAnswer.reset();
+  Form->Execute(aHotkeyListCompare);
+  EXPECT_EQ(View.OpenRequests.size(), 1u);
+  EXPECT_TRUE(View.Errors.empty());
+
+  WriteBytes(Temp / "Documents" / "damaged.txt",
+             ResultsHeaderLine() + "\r\nWin\tA\tNo\t65\tAlphabetical\t1\r\nWin\tB\tPerhaps\t66\tAlphabetical\t1\r\n");
+  const std::string damaged = NormalizeFolderPath(Temp.Text("Documents")) + "damaged.txt";
+  const std::string missing = NormalizeFolderPath(Temp.Text("Documents")) + "missing.txt";
+  View.OpenAnswer = damaged;
+  Form->Execute(aHotkeyListCompare);
+  View.OpenAnswer = missing;
+  Form->Execute(aHotkeyListCompare);
+  ASSERT_EQ(View.Errors.size(), 2u);
+  EXPECT_NE(View.Errors[0].find("\"" + damaged + "\""), std::string::npos) << View.Errors[0];
+  EXPECT_NE(View.Errors[0].find("line 3"), std::string::npos) << View.Errors[0];
+  EXPECT_NE(View.Errors[1].find("Cannot read file \"" + missing + "\""), std::string::npos) << View.Errors[1];
+  EXPECT_EQ(View.Rows, rows);
+  EXPECT_EQ(View.ChangeStatus, status);
+  EXPECT_EQ(View.BusyDepth, 0);
+  EXPECT_EQ(View.OpenRequests.back().FileName, damaged) << "the dialog offers the name it returned";
 }
 
 TEST(SaveNames, ExtensionIsADotAfterTheLastSeparator) {

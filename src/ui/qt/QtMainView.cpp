@@ -111,10 +111,14 @@ TQtMainView::TQtMainView(QWidget* parent) : QMainWindow(parent) {
   FStatusVersion = new QLabel(this);
   FStatusVersion->setAlignment(Qt::AlignCenter);
   FStatusVersion->setMinimumWidth(Scaled(this, 134));
+  // What changed since the previous run, or against a saved file.
+  FStatusChanges = new QLabel(this);
   FStatusOwner = new QLabel(this);
   statusBar()->addWidget(FStatusProduct);
   statusBar()->addWidget(FStatusVersion);
+  statusBar()->addWidget(FStatusChanges);
   statusBar()->addWidget(FStatusOwner, 1);
+  FStatusChanges->hide();
 
   CreateMenus();
   // The design's client area, with the menu bar on top; wider when this
@@ -504,6 +508,12 @@ void TQtMainView::SetTotalBold(TTotalField field, bool bold) {
   widget->setFont(font);
 }
 
+void TQtMainView::SetChangeStatus(const std::string& text) {
+  FStatusChanges->setText(QStr(text));
+  // An empty field would still draw its frame.
+  FStatusChanges->setVisible(!text.empty());
+}
+
 void TQtMainView::SetGridlines(bool on) {
   FResults->setShowGrid(on);
   FGroups->setShowGrid(on);
@@ -539,6 +549,13 @@ void TQtMainView::SetBusy(bool busy) {
 std::optional<std::string> TQtMainView::RunSaveDialog(const TSaveDialogRequest& request) {
   const QString start = request.FileName.empty() ? QStr(request.InitialDir) : QStr(request.FileName);
   const QString chosen = QFileDialog::getSaveFileName(this, QStr(request.Title), start, FileDialogFilter(request));
+  if (chosen.isEmpty()) return std::nullopt;
+  return StdStr(chosen);
+}
+
+std::optional<std::string> TQtMainView::RunOpenDialog(const TFileDialogRequest& request) {
+  const QString start = request.FileName.empty() ? QStr(request.InitialDir) : QStr(request.FileName);
+  const QString chosen = QFileDialog::getOpenFileName(this, QStr(request.Title), start, FileDialogFilter(request));
   if (chosen.isEmpty()) return std::nullopt;
   return StdStr(chosen);
 }

@@ -62,12 +62,14 @@ class TQtMainView final : public QMainWindow, public IMainView {
   void SetSortMarker(int column, TSortDirection direction) override;
   void SetTotal(TTotalField field, const std::string& text) override;
   void SetTotalBold(TTotalField field, bool bold) override;
+  void SetChangeStatus(const std::string& text) override;
   void SetGridlines(bool on) override;
   void ActionChanged(TActionId id, const TAction& action) override;
   void SetActivePage(TPage page) override;
   void FocusResults() override;
   void SetBusy(bool busy) override;
   std::optional<std::string> RunSaveDialog(const TSaveDialogRequest& request) override;
+  std::optional<std::string> RunOpenDialog(const TFileDialogRequest& request) override;
   bool ConfirmReplace(const std::string& fileName) override;
   void SetClipboardText(const std::string& text) override;
   void ShowAbout() override;
@@ -120,6 +122,7 @@ class TQtMainView final : public QMainWindow, public IMainView {
   QLabel* FStatusProduct = nullptr;
   QLabel* FStatusVersion = nullptr;
   QLabel* FStatusOwner = nullptr;
+  QLabel* FStatusChanges = nullptr;
   int FSortColumn = -1;
   Qt::SortOrder FSortOrder = Qt::AscendingOrder;
   std::unique_ptr<TFormMain> FController;

@@ -52,7 +52,7 @@ std::optional<TShortCut> ShortCutOf(const QKeyEvent& event) {
   return shortCut;
 }
 
-QString FileDialogFilter(const TSaveDialogRequest& request) {
+QString FileDialogFilter(const TFileDialogRequest& request) {
   QStringList filters;
   for (const auto& [description, patterns] : request.Filters) {
     // The description may repeat its patterns in Windows' own form: Qt reads

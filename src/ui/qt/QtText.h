@@ -27,7 +27,7 @@ std::optional<TShortCut> ShortCutOf(const QKeyEvent& event);
 
 // "Tab-delimited text files (*.txt *.tab);;All files (*)" from the dialog's
 // pairs of description and ";"-separated patterns.
-QString FileDialogFilter(const TSaveDialogRequest& request);
+QString FileDialogFilter(const TFileDialogRequest& request);
 
 // A line with "<b>" spans as rich text; everything else is escaped.
 QString RichLine(const std::string& line);

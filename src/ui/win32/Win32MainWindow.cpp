@@ -38,6 +38,11 @@ constexpr int TotalsFieldHeight = 21;
 constexpr std::array<int, 3> TotalsLefts = {16, 192, 372};
 constexpr int HelpMargin = 3;
 constexpr int VersionFieldWidth = 134;
+// Status bar fields by index.
+constexpr int StatusProductField = 0;
+constexpr int StatusVersionField = 1;
+constexpr int StatusChangesField = 2;
+constexpr int StatusOwnerField = 3;
 constexpr int MenuPicture = 16;
 constexpr int MinClientWidth = 640;
 
@@ -543,8 +548,8 @@ LRESULT TMainWindow::HandleNotify(const NMHDR& header) {
 }
 
 void TMainWindow::ShowOwnerStatus(int row) {
-  const std::wstring text = Widen(FForm ? FForm->OwnerText(row) : std::string());
-  SendMessageW(FStatus, SB_SETTEXTW, 2 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(text.c_str()));
+  FStatusOwner = Widen(FForm ? FForm->OwnerText(row) : std::string());
+  SendMessageW(FStatus, SB_SETTEXTW, StatusOwnerField | SBT_NOBORDERS, reinterpret_cast<LPARAM>(FStatusOwner.c_str()));
 }
 
 void TMainWindow::GetResultText(NMLVDISPINFOW& info) const {
@@ -715,23 +720,42 @@ void TMainWindow::SetCaption(const std::string& caption) { SetWindowTextW(FWindo
 void TMainWindow::SetStatusFields(const std::string& product, const std::string& version) {
   FStatusProduct = product;
   FStatusVersion = version;
-  const std::wstring first = Widen(product);
-  const std::wstring second = Widen(version);
-  // The product field fits its text; the version field has its design width.
-  int firstWidth = Scale(100, FDpi);
+  FStatusOwner.clear();
+  LayoutStatusBar();
+}
+
+void TMainWindow::SetChangeStatus(const std::string& text) {
+  FStatusChanges = text;
+  LayoutStatusBar();
+}
+
+int TMainWindow::StatusTextWidth(const std::wstring& text) const {
+  int width = Scale(100, FDpi);
   if (const HDC dc = GetDC(FStatus)) {
     TSelect font(dc, FFonts.Window);
     SIZE extent{};
-    GetTextExtentPoint32W(dc, first.c_str(), static_cast<int>(first.size()), &extent);
-    firstWidth = extent.cx + Scale(16, FDpi);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    width = extent.cx + Scale(16, FDpi);
     ReleaseDC(FStatus, dc);
   }
-  int edges[3] = {firstWidth, firstWidth + Scale(VersionFieldWidth, FDpi), -1};
-  SendMessageW(FStatus, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
+  return width;
+}
+
+void TMainWindow::LayoutStatusBar() {
+  const std::wstring product = Widen(FStatusProduct);
+  const std::wstring version = Widen(FStatusVersion);
+  const std::wstring changes = Widen(FStatusChanges);
+  const int versionEnd = StatusTextWidth(product) + Scale(VersionFieldWidth, FDpi);
+  const int changesEnd = versionEnd + (changes.empty() ? 0 : StatusTextWidth(changes));
+  int edges[4] = {versionEnd - Scale(VersionFieldWidth, FDpi), versionEnd, changesEnd, -1};
+  SendMessageW(FStatus, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(edges));
   // A leading tab centres the text.
-  SendMessageW(FStatus, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>((L"\t" + first).c_str()));
-  SendMessageW(FStatus, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>((L"\t" + second).c_str()));
-  SendMessageW(FStatus, SB_SETTEXTW, 2 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(L""));
+  SendMessageW(FStatus, SB_SETTEXTW, StatusProductField, reinterpret_cast<LPARAM>((L"\t" + product).c_str()));
+  SendMessageW(FStatus, SB_SETTEXTW, StatusVersionField, reinterpret_cast<LPARAM>((L"\t" + version).c_str()));
+  // An empty field is no field: it draws no border either.
+  SendMessageW(FStatus, SB_SETTEXTW, StatusChangesField | (changes.empty() ? SBT_NOBORDERS : 0),
+               reinterpret_cast<LPARAM>(changes.c_str()));
+  SendMessageW(FStatus, SB_SETTEXTW, StatusOwnerField | SBT_NOBORDERS, reinterpret_cast<LPARAM>(FStatusOwner.c_str()));
 }
 
 void TMainWindow::SetModChordItems(const std::vector<std::string>& captions) {
@@ -873,6 +897,14 @@ void TMainWindow::SetBusy(bool busy) {
 }
 
 std::optional<std::string> TMainWindow::RunSaveDialog(const TSaveDialogRequest& request) {
+  return RunFileDialog(request, true);
+}
+
+std::optional<std::string> TMainWindow::RunOpenDialog(const TFileDialogRequest& request) {
+  return RunFileDialog(request, false);
+}
+
+std::optional<std::string> TMainWindow::RunFileDialog(const TFileDialogRequest& request, bool save) {
   std::wstring filter;
   for (const auto& [description, patterns] : request.Filters) {
     filter += Widen(description) + L'\0' + Widen(patterns) + L'\0';
@@ -892,8 +924,9 @@ std::optional<std::string> TMainWindow::RunSaveDialog(const TSaveDialogRequest& 
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
     dialog.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
     dialog.lpstrTitle = title.c_str();
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING;
-    if (GetSaveFileNameW(&dialog)) return std::wstring(buffer.data());
+    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING |
+                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)) return std::wstring(buffer.data());
     return std::nullopt;
   };
   std::optional<std::wstring> chosen = run(Widen(request.FileName));

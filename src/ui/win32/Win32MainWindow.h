@@ -54,12 +54,14 @@ class TMainWindow final : public IMainView {
   void SetSortMarker(int column, TSortDirection direction) override;
   void SetTotal(TTotalField field, const std::string& text) override;
   void SetTotalBold(TTotalField field, bool bold) override;
+  void SetChangeStatus(const std::string& text) override;
   void SetGridlines(bool on) override;
   void ActionChanged(TActionId id, const TAction& action) override;
   void SetActivePage(TPage page) override;
   void FocusResults() override;
   void SetBusy(bool busy) override;
   std::optional<std::string> RunSaveDialog(const TSaveDialogRequest& request) override;
+  std::optional<std::string> RunOpenDialog(const TFileDialogRequest& request) override;
   bool ConfirmReplace(const std::string& fileName) override;
   void SetClipboardText(const std::string& text) override;
   void ShowAbout() override;
@@ -93,6 +95,11 @@ class TMainWindow final : public IMainView {
   void SetColumns(HWND list, const std::vector<std::pair<const wchar_t*, int>>& columns);
   void GetResultText(NMLVDISPINFOW& info) const;
   void ShowOwnerStatus(int row);
+  // Splits the status bar: product and change fields as wide as their texts,
+  // the version field at its design width, the owner field in the rest.
+  void LayoutStatusBar();
+  int StatusTextWidth(const std::wstring& text) const;
+  std::optional<std::string> RunFileDialog(const TFileDialogRequest& request, bool save);
   int FindResultRow(const NMLVFINDITEMW& find) const;
   void SetListFonts();
 
@@ -114,6 +121,8 @@ class TMainWindow final : public IMainView {
   HWND FStatus = nullptr;
   std::string FStatusProduct;
   std::string FStatusVersion;
+  std::string FStatusChanges;
+  std::wstring FStatusOwner;
   TBrush FPageBrush;
 
   const std::vector<TResultRow>* FRows = nullptr;
