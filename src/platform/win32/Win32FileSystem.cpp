@@ -9,6 +9,8 @@
 
 namespace qv::platform {
 
+const std::uint32_t FileTooLargeError = ERROR_FILE_TOO_LARGE;
+
 namespace {
 
 using win32::Widen;
@@ -74,14 +76,16 @@ class TWin32FileSystem final : public IFileSystem {
     return CreateDirectoryW(Widen(path).c_str(), nullptr) ? 0 : GetLastError();
   }
 
-  std::uint32_t ReadFile(const std::string& path, std::string& contents) override {
+  std::uint32_t ReadFile(const std::string& path, std::string& contents, std::size_t maxSize) override {
     contents.clear();
     THandle File(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!File.Valid()) return GetLastError();
     LARGE_INTEGER Size;
-    if (GetFileSizeEx(File.Get(), &Size) && Size.QuadPart > 0)
+    if (GetFileSizeEx(File.Get(), &Size) && Size.QuadPart > 0) {
+      if (static_cast<unsigned long long>(Size.QuadPart) > maxSize) return ERROR_FILE_TOO_LARGE;
       contents.reserve(static_cast<std::size_t>(Size.QuadPart));
+    }
     char Buffer[65536];
     for (;;) {
       DWORD Count = 0;
@@ -91,6 +95,10 @@ class TWin32FileSystem final : public IFileSystem {
         return Error;
       }
       if (Count == 0) break;
+      if (Count > maxSize - contents.size()) {
+        contents.clear();
+        return ERROR_FILE_TOO_LARGE;
+      }
       contents.append(Buffer, Count);
     }
     return 0;
