@@ -155,21 +155,25 @@ TEST_F(ConfigSaveFaults, TwoProcessesSavingAtOnceLeaveOneOfTheTwoFiles) {
   TBackgroundProcess first({tool, Exe, "a", count});
   TBackgroundProcess second({tool, Exe, "b", count});
   ASSERT_TRUE(first.Started() && second.Started()) << tool;
-  // Reads all the while both are saving.
+  // Reads all the while both are saving; whether they are done is looked up
+  // now and then, the reads must come thick and fast.
   int reads = 0;
   std::string misread;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (misread.empty() && std::chrono::steady_clock::now() < deadline &&
-         (first.Output().find("done\n") == std::string::npos || second.Output().find("done\n") == std::string::npos)) {
+  const auto done = [&] {
+    return first.Output().find("done") != std::string::npos && second.Output().find("done") != std::string::npos;
+  };
+  while (misread.empty() && std::chrono::steady_clock::now() < deadline && (reads % 256 != 0 || !done())) {
     misread = Misread();
     ++reads;
   }
   EXPECT_EQ(misread, "") << "after " << reads << " reads";
   ASSERT_TRUE(first.WaitForLine("done") && second.WaitForLine("done")) << first.Output() << second.Output();
   std::printf("first: %ssecond: %s%d reads\n", first.Output().c_str(), second.Output().c_str(), reads);
-  for (const std::string& output : {first.Output(), second.Output()}) {
-    EXPECT_EQ(output.find("saved 0,"), std::string::npos) << "each process saved at least once: " << output;
-  }
+  // Neither save got in the way of the other: every one of them went through.
+  const std::string all = "saved " + count + ", failed 0";
+  EXPECT_NE(first.Output().find(all), std::string::npos) << first.Output();
+  EXPECT_NE(second.Output().find(all), std::string::npos) << second.Output();
   ExpectWholeAndLoadable("after both");
   // Neither left a temporary file behind.
   EXPECT_EQ(EntryNames(Temp / "app" / "config"), std::set<std::string>{PathText(ConfigFile().filename())});
