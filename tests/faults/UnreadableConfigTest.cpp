@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "common/FakeInput.h"
@@ -43,6 +44,8 @@ struct TCase {
   const char* Name;
   TFault Fault;
 };
+
+void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
 
 // Everything at a path, folders followed: each entry's relative name with its
 // bytes, or "/" for a folder.
