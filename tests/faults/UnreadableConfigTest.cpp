@@ -96,7 +96,9 @@ class UnreadableConfig : public ::testing::TestWithParam<TCase> {
   ~UnreadableConfig() override { ui::FreeMasterDataModule(); }
 
   fs::path ConfigFolder() const { return Temp / "app" / "config"; }
-  fs::path ConfigFile() const { return ConfigFolder() / (TargetIsWindows ? "Quorvel-config.ini" : "quorvel-config.ini"); }
+  fs::path ConfigFile() const {
+    return ConfigFolder() / (TargetIsWindows ? "Quorvel-config.ini" : "quorvel-config.ini");
+  }
 
   // What went wrong when the window started and closed, and when the command
   // line's info and test read the configuration; empty when nothing did.
@@ -122,12 +124,12 @@ class UnreadableConfig : public ::testing::TestWithParam<TCase> {
       expect(form.FormCloseQuery(), "window: closing was refused");
       form.FormDestroy();
     }
-    const std::string note = "quorvel-cli: note: could not read the configuration: " + problem +
-                             "; what was not read keeps its default\n";
+    const std::string note =
+        "quorvel-cli: note: could not read the configuration: " + problem + "; what was not read keeps its default\n";
     for (const std::string& command : {std::string("info"), std::string("test")}) {
-      const TProcessResult r = RunProcess({Cli, command, "/portable"}, {{"QUORVEL_NULL_PROBE", " "},
-                                                                         {"HOME", Temp.Text("home")},
-                                                                         {"XDG_CONFIG_HOME", Temp.Text("home")}});
+      const TProcessResult r = RunProcess(
+          {Cli, command, "/portable"},
+          {{"QUORVEL_NULL_PROBE", " "}, {"HOME", Temp.Text("home")}, {"XDG_CONFIG_HOME", Temp.Text("home")}});
       std::string err = r.Err;
       err.erase(std::remove(err.begin(), err.end(), '\r'), err.end());
       expect(r.ExitCode == 0, command + ": exit status " + std::to_string(r.ExitCode));

@@ -188,8 +188,7 @@ TEST(XServerLoss, MidRunTheCommandLineExitsThreeWithinTwoSeconds) {
     EXPECT_EQ(WEXITSTATUS(*status), 3) << err;
     // Lost while probing; or, just as the run connected, before the display was open.
     const std::string name = " the X display \"" + display.Display() + "\"\n";
-    EXPECT_TRUE(err == "quorvel-cli: lost the connection to" + name || err == "quorvel-cli: cannot open" + name)
-        << err;
+    EXPECT_TRUE(err == "quorvel-cli: lost the connection to" + name || err == "quorvel-cli: cannot open" + name) << err;
     EXPECT_EQ(run.Out(), "") << "no results after a lost display";
     std::printf("round %d: exit 3 after %lld ms\n", round, static_cast<long long>(took));
     ++lost;
@@ -215,4 +214,3 @@ TEST(XServerLoss, AProbeWhoseDisplayWentAwayRaisesOnTheNextQuestion) {
 
 }  // namespace
 }  // namespace qv::testing
-
