@@ -60,6 +60,24 @@ DWORD WriteAll(HANDLE Handle, const std::string& Contents) {
   return 0;
 }
 
+// Renames Temp over Target. A file that another program has open (a second
+// copy of this one reading it, a virus scanner, the search indexer) cannot be
+// replaced until it is closed again, a matter of milliseconds: so that refusal
+// is tried again for up to half a second. A read-only file or a folder refuses
+// for good.
+DWORD ReplaceWith(const std::wstring& Temp, const std::wstring& Target) {
+  for (int Attempt = 0;; ++Attempt) {
+    if (MoveFileExW(Temp.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD Error = GetLastError();
+    if (Error != ERROR_ACCESS_DENIED && Error != ERROR_SHARING_VIOLATION) return Error;
+    const DWORD Attributes = GetFileAttributesW(Target.c_str());
+    const bool ForGood = Attributes != INVALID_FILE_ATTRIBUTES &&
+                         (Attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
+    if (ForGood || Attempt == 50) return Error;
+    Sleep(10);
+  }
+}
+
 class TWin32FileSystem final : public IFileSystem {
  public:
   bool IsDirectory(const std::string& path) override {
@@ -113,9 +131,7 @@ class TWin32FileSystem final : public IFileSystem {
     DWORD Error = WriteAll(Temp.Get(), contents);
     if (!Error && !FlushFileBuffers(Temp.Get())) Error = GetLastError();
     if (!Temp.Close() && !Error) Error = GetLastError();
-    if (!Error && !MoveFileExW(TempPath.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      Error = GetLastError();
-    }
+    if (!Error) Error = ReplaceWith(TempPath, Target);
     if (Error) DeleteFileW(TempPath.c_str());
     return Error;
   }
