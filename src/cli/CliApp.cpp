@@ -133,11 +133,20 @@ int WriteComparison(std::ostream& out, const TResultsComparison& comparison, con
 // The header of the owner column that --owners adds to the results text.
 constexpr const char* OwnerColumnCaption = "Likely owner";
 
+// Loads the saved choices into Options; what could not be read is named on
+// the error stream, and the run goes on without it.
+void LoadSavedChoices(std::ostream& err) {
+  AppConfig->TryLoadConfig();
+  if (AppConfig->LoadProblem().empty()) return;
+  err << ProgramName << ": note: could not read the configuration: " << AppConfig->LoadProblem()
+      << "; what was not read keeps its default\n";
+}
+
 // The chords and key groups the window program saved, as far as they could be
 // read; the defaults for the rest.
-TQVOptions SavedChoices(const std::vector<std::string>& args) {
+TQVOptions SavedChoices(const std::vector<std::string>& args, std::ostream& err) {
   TProgramSettings settings([&args] { return TCliConfig::Open(args); });
-  AppConfig->TryLoadConfig();
+  LoadSavedChoices(err);
   return *Options;
 }
 
@@ -150,7 +159,7 @@ int RunTest(const std::vector<std::string>& args, const TTestOptions& options, s
   TModChords chords;
   TKeyGroups groups;
   if (options.Chords.empty() || options.Groups.empty()) {
-    const TQVOptions saved = SavedChoices(args);
+    const TQVOptions saved = SavedChoices(args, err);
     chords = saved.ModChords();
     groups = saved.KeyGroups();
   }
@@ -275,8 +284,10 @@ std::string VersionText(const TFileVersionInfo& version) {
          std::to_string(version.Release());
 }
 
-int RunInfo(const std::vector<std::string>& args, const std::string& format, std::ostream& out) {
-  const std::unique_ptr<TCliConfig> config = TCliConfig::Open(args);
+int RunInfo(const std::vector<std::string>& args, const std::string& format, std::ostream& out, std::ostream& err) {
+  TProgramSettings settings([&args] { return TCliConfig::Open(args); });
+  const TQVConfig* config = AppConfig;
+  LoadSavedChoices(err);
   const TFileVersionInfo& version = config->VersionInfo();
   const bool masterPresent = platform::FileSystem().FileExists(config->MasterConfigFilename());
   const bool readAllowed = !config->OptNoConfigRead();
@@ -412,7 +423,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (diffCommand->parsed()) return RunDiff(diffOld, diffNew, diffFormat, diffNoHeader, out);
     if (ownersCommand->parsed()) return RunOwners(ownersFormat, out, err);
     if (groupsCommand->parsed()) return RunGroups(out);
-    if (infoCommand->parsed()) return RunInfo(args, infoFormat, out);
+    if (infoCommand->parsed()) return RunInfo(args, infoFormat, out, err);
   } catch (const EUsageError& e) {
     err << ProgramName << ": " << e.what() << '\n';
     return ecUsage;

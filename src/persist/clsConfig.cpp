@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "persist/gfRTTIEngine.h"
+#include "support/IniFiles.h"
 
 namespace qv {
 
@@ -12,6 +13,11 @@ TQVConfig* AppConfig = nullptr;
 void TQVConfig::TryLoadConfig() {
   FLoadingKey.clear();
   FLoadProblem.clear();
+  // Something at the file's place that cannot be read would read as no file at all.
+  if (!OptNoConfigRead()) {
+    FLoadProblem = IniFileReadProblem(EffectiveConfigFilename());
+    if (!FLoadProblem.empty()) return;
+  }
   std::string message;
   try {
     LoadConfig();

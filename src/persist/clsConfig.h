@@ -20,10 +20,13 @@ class TQVConfig : public TAppConfig {
 
   // LoadConfig with every failure caught: a bad value stops the load at its
   // key, what was read before it stays, and the run goes on with the rest at
-  // their previous values. Every front end reads the configuration this way.
+  // their previous values. A configuration file that is there but cannot be
+  // read (a folder, no permission, far too large, its folder a file) leaves
+  // every option as it was. Every front end reads the configuration this way.
   void TryLoadConfig();
   // What stopped the last TryLoadConfig, for diagnostics: the key being read
-  // and the error's message ("ModChords: Invalid property element: mcHyper");
+  // and the error's message ("ModChords: Invalid property element: mcHyper"),
+  // or why the file could not be read ("Unable to read ...: it is a folder");
   // empty when everything could be read.
   const std::string& LoadProblem() const { return FLoadProblem; }
 

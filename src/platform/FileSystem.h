@@ -2,7 +2,9 @@
 // The file system as the core sees it: UTF-8 paths in, system error codes out.
 // The native implementation is chosen by the build; tests may install a fake.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace qv::platform {
@@ -19,6 +21,9 @@ enum TDriveType : std::uint32_t {
   dtRamDisk = 6,
 };
 
+// The system error code of ReadFile for a file over its size limit.
+extern const std::uint32_t FileTooLargeError;
+
 class IFileSystem {
  public:
   virtual ~IFileSystem() = default;
@@ -28,7 +33,12 @@ class IFileSystem {
   // Creates one folder (not its parents). 0 on success, else the system error code.
   virtual std::uint32_t CreateFolder(const std::string& path) = 0;
   // Reads the whole file as bytes. 0 on success, else the system error code.
-  virtual std::uint32_t ReadFile(const std::string& path, std::string& contents) = 0;
+  std::uint32_t ReadFile(const std::string& path, std::string& contents) {
+    return ReadFile(path, contents, std::numeric_limits<std::size_t>::max());
+  }
+  // The same for a file of at most maxSize bytes: a larger one is not read in
+  // full and gives FileTooLargeError, with contents empty.
+  virtual std::uint32_t ReadFile(const std::string& path, std::string& contents, std::size_t maxSize) = 0;
   // Replaces the file's contents so that readers see either the old or the new
   // bytes, never a mix: write a sibling temporary file, then rename it over the
   // target. 0 on success, else the system error code; on failure the old file

@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "platform/Utf8.h"
 #include "support/SysUtils.h"
+#include "support/gfPaths.h"
 
 namespace qv {
 
@@ -482,17 +483,57 @@ bool TCustomIniFile::ValueExists(const std::string& Section, const std::string& 
 
 namespace {
 
-// The file's bytes; a missing file reads as empty. False when the file exists
-// but cannot be read: its contents are unknown, and writing back what was read
-// instead would lose them.
-bool ReadIniBytes(const std::string& FileName, std::string& Bytes) {
+// The first folder on the path to FileName that is a file instead, or empty.
+std::string FileInThePath(const std::string& FileName) {
   platform::IFileSystem& Files = platform::FileSystem();
-  if (Files.ReadFile(FileName, Bytes) == 0) return true;
+  std::string Folder = ExtractFilePath(FileName);
+  // Up to the first folder that exists; a drive ("C:") ends the walk too.
+  while (Folder.size() > 1 && (Folder.back() == PathDelim || Folder.back() == '/')) {
+    Folder.pop_back();
+    if (Files.IsDirectory(Folder)) break;
+    if (Files.FileExists(Folder)) return Folder;
+    Folder = ExtractFilePath(Folder);
+  }
+  return {};
+}
+
+// The file's bytes; a missing file reads as empty. False, with the reason in
+// Problem, when something is there that cannot be read: its contents are
+// unknown, and writing back what was read instead would lose them.
+bool ReadIniBytes(const std::string& FileName, std::string& Bytes, std::string& Problem) {
+  platform::IFileSystem& Files = platform::FileSystem();
+  const std::uint32_t Error = Files.ReadFile(FileName, Bytes, MaxIniFileSize);
+  if (Error == 0) return true;
   Bytes.clear();
-  return !Files.FileExists(FileName);
+  std::string Reason;
+  if (Error == platform::FileTooLargeError) {
+    Reason = "it is larger than " + std::to_string(MaxIniFileSize >> 20) + " MB, too large for a settings file";
+  } else if (Files.IsDirectory(FileName)) {
+    Reason = "it is a folder";
+  } else if (Files.FileExists(FileName)) {
+    Reason = platform::SystemErrorMessage(Error);
+  } else if (const std::string File = FileInThePath(FileName); !File.empty()) {
+    Reason = File + " is a file, not a folder";
+  } else {
+    return true;
+  }
+  Problem = Format(SIniFileReadError, FileName, Reason);
+  return false;
+}
+
+bool ReadIniBytes(const std::string& FileName, std::string& Bytes) {
+  std::string Problem;
+  return ReadIniBytes(FileName, Bytes, Problem);
 }
 
 }  // namespace
+
+std::string IniFileReadProblem(const std::string& FileName) {
+  std::string Bytes;
+  std::string Problem;
+  ReadIniBytes(FileName, Bytes, Problem);
+  return Problem;
+}
 
 // --- TMemIniFile -------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // whole at creation) and the file-backed `TIniFile` (every call goes to the
 // file). Section and key names compare without regard to case.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +17,17 @@ namespace qv {
 std::string DecodeTextFile(std::string_view Bytes);
 
 class TIniText;
+
+// The largest INI file read at all. The program's own files are a few
+// kilobytes; a file of many megabytes is something else, or damage, and is
+// neither read into memory nor replaced.
+inline constexpr std::size_t MaxIniFileSize = std::size_t{4} << 20;
+
+// Why the INI file at FileName cannot be read, in one line for the user: it is
+// a folder, a folder on its path is a file, it is larger than MaxIniFileSize,
+// or the system refused it. Empty when it can be read or nothing is there
+// (a missing file reads as empty).
+std::string IniFileReadProblem(const std::string& FileName);
 
 class TCustomIniFile {
  public:
@@ -49,7 +61,7 @@ class TCustomIniFile {
 
 // Reads the whole file once, when created; a missing or unreadable file is
 // empty. Writes change only the memory until `UpdateFile`, which never replaces
-// a file that existed but could not be read.
+// a file that existed but could not be read (IniFileReadProblem).
 class TMemIniFile : public TCustomIniFile {
  public:
   explicit TMemIniFile(const std::string& FileName);

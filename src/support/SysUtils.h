@@ -48,6 +48,7 @@ class EFolderError : public Exception {
 // Messages of the layer beneath the library.
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* SIniFileWriteError = "Unable to write to %s";
+inline constexpr const char* SIniFileReadError = "Unable to read %s: %s";
 inline constexpr const char* SCannotCreateDir = "Unable to create directory";
 
 namespace detail {

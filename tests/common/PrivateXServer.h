@@ -97,6 +97,13 @@ class TPrivateXServer {
   TPrivateXServer& operator=(const TPrivateXServer&) = delete;
 
   bool Running() const { return !FDisplay.empty(); }
+  // Kills the server at once, as a crash would; its clients lose their connection.
+  void Kill() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+  }
   // ":N", also in DISPLAY while the object lives.
   const std::string& Display() const { return FDisplay; }
   const std::string& Failure() const { return FFailure; }

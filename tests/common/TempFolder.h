@@ -38,9 +38,10 @@ inline std::set<std::string> EntryNames(const std::filesystem::path& Folder) {
 
 class TTempFolder {
  public:
-  TTempFolder() {
+  // In the system's temporary folder, or in Base.
+  explicit TTempFolder(const std::filesystem::path& Base = std::filesystem::temp_directory_path()) {
     std::random_device Random;
-    FPath = std::filesystem::temp_directory_path() / ("qv-test-" + std::to_string(Random()) + std::to_string(Random()));
+    FPath = Base / ("qv-test-" + std::to_string(Random()) + std::to_string(Random()));
     std::filesystem::create_directory(FPath);
   }
   ~TTempFolder() {

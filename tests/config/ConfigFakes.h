@@ -50,8 +50,8 @@ class TDriveKindFileSystem : public platform::IFileSystem {
   bool IsDirectory(const std::string& path) override { return Native().IsDirectory(path); }
   bool FileExists(const std::string& path) override { return Native().FileExists(path); }
   std::uint32_t CreateFolder(const std::string& path) override { return Native().CreateFolder(path); }
-  std::uint32_t ReadFile(const std::string& path, std::string& contents) override {
-    return Native().ReadFile(path, contents);
+  std::uint32_t ReadFile(const std::string& path, std::string& contents, std::size_t maxSize) override {
+    return Native().ReadFile(path, contents, maxSize);
   }
   std::uint32_t WriteFileAtomic(const std::string& path, const std::string& contents) override {
     return Native().WriteFileAtomic(path, contents);

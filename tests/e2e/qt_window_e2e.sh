@@ -252,6 +252,32 @@ key F5
 close_quorvel
 cmp -s "$config" "$work/config-before.ini" || fail "/nowriteconfig changed the configuration file"
 
+step "a configuration that cannot be read: a word on stderr, and nothing written over it"
+mv "$config" "$work/config-saved.ini"
+mkdir "$config"
+echo kept >"$config/inside"
+{
+  printf '[configuration]\r\nKeyGroups=kgFunc\r\n'
+  head -c 52428800 /dev/zero | tr '\0' ';'
+} >"$work/big.ini"
+for kind in folder big; do
+  if [ $kind = big ]; then
+    rm -r "$config"
+    cp "$work/big.ini" "$config"
+  fi
+  before=$(find "$config" -exec cksum {} + 2>/dev/null | sort)
+  : >"$work/quorvel.log"
+  start_quorvel /portable
+  key ctrl+g
+  close_quorvel
+  after=$(find "$config" -exec cksum {} + 2>/dev/null | sort)
+  [ "$before" = "$after" ] || fail "$kind: closing the window changed what stands at $config"
+  grep -q "^quorvel: could not read the configuration: Unable to read $config: " "$work/quorvel.log" ||
+    fail "$kind: no word on stderr: $(cat "$work/quorvel.log")"
+done
+rm -f "$config" "$work/big.ini"
+mv "$work/config-saved.ini" "$config"
+
 step "the window at 144 dots per inch"
 xvfb_fd=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1800x1300x24 -nolisten tcp 3>"$xvfb_fd" >/dev/null 2>&1 &

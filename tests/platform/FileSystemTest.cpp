@@ -84,6 +84,21 @@ TEST_F(FileSystemTest, ReadFileGivesExactBytes) {
   }
 }
 
+TEST_F(FileSystemTest, ReadFileRefusesAFileOverItsLimit) {
+  WriteBytes(Temp / "data", std::string(100000, 'z'));
+  std::string Read;
+  EXPECT_EQ(Files.ReadFile(Temp.Text("data"), Read, 100000), 0u);
+  EXPECT_EQ(Read.size(), 100000u);
+  Read = "stale";
+  EXPECT_EQ(Files.ReadFile(Temp.Text("data"), Read, 99999), FileTooLargeError);
+  EXPECT_EQ(Read, "");
+#ifndef _WIN32
+  // A file that tells no size, and has no end, is cut off as it is read.
+  EXPECT_EQ(Files.ReadFile("/dev/zero", Read, 100000), FileTooLargeError);
+  EXPECT_EQ(Read, "");
+#endif
+}
+
 TEST_F(FileSystemTest, WriteFileAtomicReplacesTheWholeFileAndLeavesNoTemporary) {
   const std::string Target = Temp.Text("target.ini");
   // New file, longer, shorter, empty.

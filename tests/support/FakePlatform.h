@@ -62,7 +62,7 @@ class TFakeFileSystem : public platform::IFileSystem {
     Folders.insert(path);
     return 0;
   }
-  std::uint32_t ReadFile(const std::string&, std::string&) override { return 2; }
+  std::uint32_t ReadFile(const std::string&, std::string&, std::size_t) override { return 2; }
   std::uint32_t WriteFileAtomic(const std::string&, const std::string&) override { return 5; }
   std::uint32_t DriveType(const std::string& root) override {
     DriveTypeAsked.push_back(root);

@@ -394,6 +394,49 @@ TEST_F(IniFilesTest, WriteIntoAMissingFolderRaises) {
   EXPECT_TRUE(EntryNames(Temp.Path()).empty());
 }
 
+// Whatever stands in the way of reading is named, and nothing is written over
+// it; a missing file, or a missing folder on its way, is no problem.
+TEST_F(IniFilesTest, ReadProblemsAreNamedAndNothingIsWrittenOverThem) {
+  std::filesystem::create_directory(Temp / "folder.ini");
+  WriteBytes(Temp / "file", "x");
+  std::string AtLimit = "[S]\nk=v\n;";
+  AtLimit.resize(MaxIniFileSize, 'x');
+  WriteBytes(Temp / "limit.ini", AtLimit);
+  WriteBytes(Temp / "over.ini", AtLimit + "x");
+  const std::string NotAFolder = Temp.Text("file") + " is a file, not a folder";
+  const struct {
+    std::string Path;
+    std::string Reason;  // empty: it can be read
+  } Cases[] = {
+      {Temp.Text("missing.ini"), ""},
+      {PathText(Temp / "missing" / "deeper" / "x.ini"), ""},
+      {Temp.Text("limit.ini"), ""},
+      {Temp.Text("folder.ini"), "it is a folder"},
+      {PathText(Temp / "file" / "x.ini"), NotAFolder},
+      {PathText(Temp / "file" / "deeper" / "x.ini"), NotAFolder},
+      {Temp.Text("over.ini"), "it is larger than 4 MB, too large for a settings file"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Path);
+    if (Case.Reason.empty()) {
+      EXPECT_EQ(IniFileReadProblem(Case.Path), "");
+      continue;
+    }
+    EXPECT_EQ(IniFileReadProblem(Case.Path), "Unable to read " + Case.Path + ": " + Case.Reason);
+    TMemIniFile Ini(Case.Path);
+    EXPECT_EQ(Ini.ReadString("S", "k", Absent), Absent);
+    Ini.WriteString("S", "k", "new");
+    EXPECT_EQ(WriteErrorOutcome([&] { Ini.UpdateFile(); }, Case.Path), 0);
+    EXPECT_EQ(TIniFile(Case.Path).ReadString("S", "k", Absent), Absent);
+    EXPECT_EQ(WriteErrorOutcome([&] { TIniFile(Case.Path).WriteString("S", "k", "new"); }, Case.Path), 0);
+  }
+  EXPECT_EQ(TMemIniFile(Temp.Text("limit.ini")).ReadString("S", "k", Absent), "v") << "a file at the limit is read";
+  EXPECT_EQ(ReadBytes(Temp / "over.ini"), AtLimit + "x");
+  EXPECT_EQ(ReadBytes(Temp / "file"), "x");
+  EXPECT_TRUE(std::filesystem::is_empty(Temp / "folder.ini"));
+  EXPECT_EQ(EntryNames(Temp.Path()), (std::set<std::string>{"file", "folder.ini", "limit.ini", "over.ini"}));
+}
+
 #ifdef _WIN32
 
 TEST_F(IniFilesTest, Win32WriteToAFileHeldOpenRaisesAndKeepsIt) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "platform/posix/MountTable.h"
 
 namespace qv::platform {
+
+const std::uint32_t FileTooLargeError = EFBIG;
 
 namespace {
 
@@ -27,12 +31,21 @@ std::string FolderOf(const std::string& Path) {
   return Slash == 0 ? "/" : Path.substr(0, Slash);
 }
 
-std::uint32_t ReadWholeFile(const std::string& Path, std::string& Contents) {
+std::uint32_t ReadWholeFile(const std::string& Path, std::string& Contents,
+                            std::size_t MaxSize = std::numeric_limits<std::size_t>::max()) {
   Contents.clear();
   const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (Fd < 0) return LastError();
+  const auto Fail = [&](std::uint32_t Error) {
+    close(Fd);
+    Contents.clear();
+    return Error;
+  };
   struct stat Info;
-  if (fstat(Fd, &Info) == 0 && Info.st_size > 0) Contents.reserve(static_cast<std::size_t>(Info.st_size));
+  if (fstat(Fd, &Info) == 0 && Info.st_size > 0) {
+    if (static_cast<std::uintmax_t>(Info.st_size) > MaxSize) return Fail(EFBIG);
+    Contents.reserve(static_cast<std::size_t>(Info.st_size));
+  }
   // Files under /proc report no size, so read until the end whatever fstat said.
   char Buffer[65536];
   for (;;) {
@@ -40,11 +53,9 @@ std::uint32_t ReadWholeFile(const std::string& Path, std::string& Contents) {
     if (Count == 0) break;
     if (Count < 0) {
       if (errno == EINTR) continue;
-      const std::uint32_t Error = LastError();
-      close(Fd);
-      Contents.clear();
-      return Error;
+      return Fail(LastError());
     }
+    if (static_cast<std::size_t>(Count) > MaxSize - Contents.size()) return Fail(EFBIG);
     Contents.append(Buffer, static_cast<std::size_t>(Count));
   }
   close(Fd);
@@ -113,8 +124,8 @@ class TPosixFileSystem final : public IFileSystem {
     return mkdir(path.c_str(), 0777) == 0 ? 0 : LastError();
   }
 
-  std::uint32_t ReadFile(const std::string& path, std::string& contents) override {
-    return ReadWholeFile(path, contents);
+  std::uint32_t ReadFile(const std::string& path, std::string& contents, std::size_t maxSize) override {
+    return ReadWholeFile(path, contents, maxSize);
   }
 
   std::uint32_t WriteFileAtomic(const std::string& path, const std::string& contents) override {

@@ -9,6 +9,8 @@
 
 namespace qv::platform {
 
+const std::uint32_t FileTooLargeError = ERROR_FILE_TOO_LARGE;
+
 namespace {
 
 using win32::Widen;
@@ -58,6 +60,24 @@ DWORD WriteAll(HANDLE Handle, const std::string& Contents) {
   return 0;
 }
 
+// Renames Temp over Target. A file that another program has open (a second
+// copy of this one reading it, a virus scanner, the search indexer) cannot be
+// replaced until it is closed again, a matter of milliseconds: so that refusal
+// is tried again for up to half a second. A read-only file or a folder refuses
+// for good.
+DWORD ReplaceWith(const std::wstring& Temp, const std::wstring& Target) {
+  for (int Attempt = 0;; ++Attempt) {
+    if (MoveFileExW(Temp.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD Error = GetLastError();
+    if (Error != ERROR_ACCESS_DENIED && Error != ERROR_SHARING_VIOLATION) return Error;
+    const DWORD Attributes = GetFileAttributesW(Target.c_str());
+    const bool ForGood = Attributes != INVALID_FILE_ATTRIBUTES &&
+                         (Attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0;
+    if (ForGood || Attempt == 50) return Error;
+    Sleep(10);
+  }
+}
+
 class TWin32FileSystem final : public IFileSystem {
  public:
   bool IsDirectory(const std::string& path) override {
@@ -74,14 +94,16 @@ class TWin32FileSystem final : public IFileSystem {
     return CreateDirectoryW(Widen(path).c_str(), nullptr) ? 0 : GetLastError();
   }
 
-  std::uint32_t ReadFile(const std::string& path, std::string& contents) override {
+  std::uint32_t ReadFile(const std::string& path, std::string& contents, std::size_t maxSize) override {
     contents.clear();
     THandle File(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!File.Valid()) return GetLastError();
     LARGE_INTEGER Size;
-    if (GetFileSizeEx(File.Get(), &Size) && Size.QuadPart > 0)
+    if (GetFileSizeEx(File.Get(), &Size) && Size.QuadPart > 0) {
+      if (static_cast<unsigned long long>(Size.QuadPart) > maxSize) return ERROR_FILE_TOO_LARGE;
       contents.reserve(static_cast<std::size_t>(Size.QuadPart));
+    }
     char Buffer[65536];
     for (;;) {
       DWORD Count = 0;
@@ -91,6 +113,10 @@ class TWin32FileSystem final : public IFileSystem {
         return Error;
       }
       if (Count == 0) break;
+      if (Count > maxSize - contents.size()) {
+        contents.clear();
+        return ERROR_FILE_TOO_LARGE;
+      }
       contents.append(Buffer, Count);
     }
     return 0;
@@ -105,9 +131,7 @@ class TWin32FileSystem final : public IFileSystem {
     DWORD Error = WriteAll(Temp.Get(), contents);
     if (!Error && !FlushFileBuffers(Temp.Get())) Error = GetLastError();
     if (!Temp.Close() && !Error) Error = GetLastError();
-    if (!Error && !MoveFileExW(TempPath.c_str(), Target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      Error = GetLastError();
-    }
+    if (!Error) Error = ReplaceWith(TempPath, Target);
     if (Error) DeleteFileW(TempPath.c_str());
     return Error;
   }

@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
     int code = 0;
     {
       ui::qt::TQtMainView window;
+      // The window goes on with the defaults; the desktop's log says why.
+      if (!AppConfig->LoadProblem().empty()) {
+        std::cerr << "quorvel: could not read the configuration: " << AppConfig->LoadProblem() << '\n';
+      }
       if (!unavailable.empty()) {
         window.ShowUnavailable(
             QObject::tr("Quorvel cannot test hotkeys here: %1.\n\nGlobal hotkeys are seen through an X display "
