@@ -84,10 +84,10 @@ class IMainView {
   virtual void SetSortMarker(int column, TSortDirection direction) = 0;
 
   virtual void SetTotal(TTotalField field, const std::string& text) = 0;
+  virtual void SetTotalBold(TTotalField field, bool bold) = 0;
   // The status bar's field that says what changed: since the previous run, or
   // against a saved file. Empty: the field shows nothing.
   virtual void SetChangeStatus(const std::string& text) = 0;
-  virtual void SetTotalBold(TTotalField field, bool bold) = 0;
   // Both lists, the results and the key groups.
   virtual void SetGridlines(bool on) = 0;
 
