@@ -10,6 +10,7 @@
 
 #include "cli/CliConfig.h"
 #include "cli/ChoiceLists.h"
+#include "cli/WatchCommand.h"
 #include "config/clsCmdLineReader.h"
 #include "config/clsSysFolders.h"
 #include "config/gfFileVersionInfo.h"
@@ -28,8 +29,6 @@ namespace qv::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr const char* ProgramName = "quorvel-cli";
 
 // A declaration; a shortcut file has no lines and the shell's own list no file.
 Json OwnerJson(const TOwnerBinding& owner) {
@@ -67,11 +66,6 @@ void WriteJson(std::ostream& out, const std::vector<TKey*>& rows, const TKeyList
   out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
-void WriteNotice(platform::IHotkeyProbe& probe, std::ostream& err) {
-  const std::string notice = probe.Notice();
-  if (!notice.empty()) err << ProgramName << ": note: " << notice << '\n';
-}
-
 struct TTestOptions {
   std::string Chords;
   std::string Groups;
@@ -84,24 +78,8 @@ struct TTestOptions {
 // The header of the owner column that --owners adds to the results text.
 constexpr const char* OwnerColumnCaption = "Likely owner";
 
-// The chords and key groups the window program saved, as far as they could be
-// read; the defaults for the rest.
-TQVOptions SavedChoices(const std::vector<std::string>& args) {
-  TProgramSettings settings([&args] { return TCliConfig::Open(args); });
-  AppConfig->TryLoadConfig();
-  return *Options;
-}
-
 int RunTest(const std::vector<std::string>& args, const TTestOptions& options, std::ostream& out, std::ostream& err) {
-  TModChords chords;
-  TKeyGroups groups;
-  if (options.Chords.empty() || options.Groups.empty()) {
-    const TQVOptions saved = SavedChoices(args);
-    chords = saved.ModChords();
-    groups = saved.KeyGroups();
-  }
-  if (!options.Chords.empty()) chords = ParseChordList(options.Chords);
-  if (!options.Groups.empty()) groups = ParseGroupList(options.Groups);
+  const TChosenCombinations chosen = ChosenCombinations(args, options.Chords, options.Groups);
   const TShowActiveFilter filter = options.Show == "active"     ? afShowOnlyActive
                                    : options.Show == "inactive" ? afShowOnlyInactive
                                                                 : afShowAll;
@@ -109,7 +87,7 @@ int RunTest(const std::vector<std::string>& args, const TTestOptions& options, s
   WriteNotice(session.Probe(), err);
 
   TKeyList list;
-  list.AddCombinations(chords, groups);
+  list.AddCombinations(chosen.Chords, chosen.Groups);
   list.DetectActiveKeys();
 
   std::vector<TKey*> rows;
@@ -251,12 +229,17 @@ int RunInfo(const std::vector<std::string>& args, const std::string& format, std
 
 }  // namespace
 
+void WriteNotice(platform::IHotkeyProbe& probe, std::ostream& err) {
+  const std::string notice = probe.Notice();
+  if (!notice.empty()) err << ProgramName << ": note: " << notice << '\n';
+}
+
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Shows which global hotkeys other programs hold and which are still free.", ProgramName};
   app.require_subcommand(1);
   app.footer(
-      "Exit status: 0 done (check: every combination free), 1 check found a held combination,\n"
-      "2 bad usage, 3 the system cannot be probed.");
+      "Exit status: 0 done (check: every combination free; watch: stopped by Ctrl+C), 1 check found a held\n"
+      "combination, 2 bad usage, 3 the system cannot be probed.");
 
   TTestOptions test;
   CLI::App* testCommand = app.add_subcommand("test", "Probe every combination of the chosen chords and key groups");
@@ -280,6 +263,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       ->required();
   checkCommand->add_option("--format", checkFormat, "text or json")->check(CLI::IsMember({"text", "json"}));
 
+  TWatchOptions watch;
+  CLI::App* watchCommand = AddWatchCommand(app, watch);
+
   std::string ownersFormat = "text";
   CLI::App* ownersCommand =
       app.add_subcommand("owners", "List the hotkeys that known programs declare, where and whether they run");
@@ -300,10 +286,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (storage.empty()) storage.push_back(ProgramName);
 
   // A misspelt command would otherwise be reported as a missing one.
-  const std::vector<std::string> commands = {"test", "check", "owners", "groups", "info"};
+  const std::vector<std::string> commands = {"test", "check", "watch", "owners", "groups", "info"};
   if (storage.size() > 1 && !storage[1].empty() && storage[1][0] != '-' &&
       std::find(commands.begin(), commands.end(), storage[1]) == commands.end()) {
-    err << ProgramName << ": unknown command \"" << storage[1] << "\" (use test, check, owners, groups or info)\n";
+    err << ProgramName << ": unknown command \"" << storage[1]
+        << "\" (use test, check, watch, owners, groups or info)\n";
     return ecUsage;
   }
 
@@ -323,6 +310,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   try {
     if (testCommand->parsed()) return RunTest(args, test, out, err);
     if (checkCommand->parsed()) return RunCheck(combinations, checkFormat, out, err);
+    if (watchCommand->parsed()) return RunWatch(args, watch, out, err);
     if (ownersCommand->parsed()) return RunOwners(ownersFormat, out, err);
     if (groupsCommand->parsed()) return RunGroups(out);
     if (infoCommand->parsed()) return RunInfo(args, infoFormat, out);

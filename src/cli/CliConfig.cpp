@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/ChoiceLists.h"
 #include "config/clsCmdLineReader.h"
 #include "platform/System.h"
 #include "platform/TargetOS.h"
@@ -23,6 +24,20 @@ std::unique_ptr<TCliConfig> TCliConfig::Open(const std::vector<std::string>& arg
   config->CmdLineReader().ReadCommandLine(args);
   config->Initialize();
   return config;
+}
+
+TChosenCombinations ChosenCombinations(const std::vector<std::string>& args, const std::string& chordList,
+                                       const std::string& groupList) {
+  TChosenCombinations chosen;
+  if (chordList.empty() || groupList.empty()) {
+    TProgramSettings settings([&args] { return TCliConfig::Open(args); });
+    AppConfig->TryLoadConfig();
+    chosen.Chords = Options->ModChords();
+    chosen.Groups = Options->KeyGroups();
+  }
+  if (!chordList.empty()) chosen.Chords = ParseChordList(chordList);
+  if (!groupList.empty()) chosen.Groups = ParseGroupList(groupList);
+  return chosen;
 }
 
 std::string TCliConfig::ApplicationExecutablePath() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/QVdecl.h"
 #include "persist/clsConfig.h"
 
 namespace qv::cli {
@@ -26,6 +27,17 @@ class TCliConfig : public TQVConfig {
 
 // The window program's file name beside the command line.
 std::string GuiExecutableName();
+
+// The chords and key groups of a run.
+struct TChosenCombinations {
+  TModChords Chords;
+  TKeyGroups Groups;
+};
+// Those of the command line's lists (--chords, --groups; see ChoiceLists.h),
+// and for a list left empty those the window program saved, as far as they can
+// be read (else the defaults). Raises EUsageError for a bad list.
+TChosenCombinations ChosenCombinations(const std::vector<std::string>& args, const std::string& chordList,
+                                       const std::string& groupList);
 
 // True for a switch of the configuration ("/portable", "-nwc", "/log:x"), which
 // the command line accepts anywhere and leaves to the configuration.

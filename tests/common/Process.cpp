@@ -158,6 +158,21 @@ void Stop(TChild& child) {
   WaitFor(child, 10000);
 }
 
+// A Ctrl+C event reaches the processes attached to the console it is generated
+// on, so this process joins the child's console for the moment it takes.
+bool InterruptChild(const TChild& child) {
+  if (!child.Process) return false;
+  FreeConsole();
+  if (!AttachConsole(GetProcessId(child.Process))) return false;
+  // The event reaches this process too; the handling of it would end it. The
+  // event arrives on a thread of its own after the call returns, so the
+  // setting stays.
+  SetConsoleCtrlHandler(nullptr, TRUE);
+  const bool sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+  FreeConsole();
+  return sent;
+}
+
 #else
 
 struct TChild {
@@ -234,6 +249,8 @@ void Stop(TChild& child) {
   if (WaitFor(child, 5000) == -1 && child.Pid > 0) kill(child.Pid, SIGKILL);
 }
 
+bool InterruptChild(const TChild& child) { return child.Pid > 0 && kill(child.Pid, SIGINT) == 0; }
+
 #endif
 
 }  // namespace
@@ -306,6 +323,23 @@ bool TBackgroundProcess::WaitForLine(const std::string& line, int timeoutMs) {
   }
 }
 
+bool TBackgroundProcess::WaitForOutput(const std::function<bool(const std::string&)>& done, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    // Looked at before the output, so that the last words of a process that ends are read.
+    const bool running = Running(FState->Child);
+    if (done(ReadAll(FState->Out))) return true;
+    if (!running || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 std::string TBackgroundProcess::Output() const { return ReadAll(FState->Out) + ReadAll(FState->Err); }
+
+std::string TBackgroundProcess::StandardOutput() const { return ReadAll(FState->Out); }
+
+bool TBackgroundProcess::Interrupt() { return InterruptChild(FState->Child); }
+
+int TBackgroundProcess::WaitForExit(int timeoutMs) { return WaitFor(FState->Child, timeoutMs); }
 
 }  // namespace qv::testing
