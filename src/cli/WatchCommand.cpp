@@ -115,14 +115,15 @@ int RunWatch(const std::vector<std::string>& args, const TWatchOptions& options,
   bool first = true;
   while (!stop.Requested()) {
     const std::vector<TKey*> changed = watch.Round();
-    const std::string time = TimeText(std::chrono::system_clock::now());
+    const std::chrono::system_clock::time_point seen = std::chrono::system_clock::now();
     if (first) {
-      out << time << " watching " << watch.Count() << " combinations every " << SecondsText(interval)
+      out << TimeText(seen) << " watching " << watch.Count() << " combinations every " << SecondsText(interval)
           << " s: " << watch.HeldCount() << " held\n";
     } else if (!changed.empty()) {
       // Read when something changed, not every round: the owners' files and the
       // running programs are what changes along with the hotkeys.
       const TOwnerIndex owners = TOwnerIndex::Read(NativeOwnerSources());
+      const std::string time = TimeText(seen);
       for (TKey* key : changed) {
         out << time << ' '
             << OwnerLine(key->ModChord(), key->KeyCode(), key->IsRegistered(),

@@ -49,8 +49,8 @@ class TBackgroundProcess {
   std::string StandardOutput() const;
   // What a user's Ctrl+C sends: SIGINT on POSIX; on Windows a Ctrl+C event on
   // the process's own console (every process started here gets one, hidden).
-  // The test program ignores Ctrl+C from then on, since it shares that console
-  // for a moment. False when it could not be sent.
+  // On Windows the test program swallows Ctrl+C from then on, since it shares
+  // that console for a moment. False when it could not be sent.
   bool Interrupt();
   // Waits for the process to end and gives its exit status; -1 when it did not
   // end in time (it is killed then) or was ended by a signal.
