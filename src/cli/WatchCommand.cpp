@@ -29,8 +29,7 @@ std::string TimeText(std::chrono::system_clock::time_point time) {
   char text[40] = "";
   if (const std::tm* local = std::localtime(&seconds)) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", local);
   char fraction[8];
-  std::snprintf(fraction, sizeof fraction, ".%03d",
-                static_cast<int>(milliseconds < 0 ? milliseconds + 1000 : milliseconds));
+  std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(milliseconds));
   return std::string(text) + fraction;
 }
 

@@ -19,10 +19,11 @@ namespace {
 using ::testing::UnorderedElementsAre;
 
 TEST(Win32WatchIntegration, TellsEachCombinationHeldThenFreedOnce) {
-  // A short interval keeps the test quick under Wine, where a round of 2000
-  // combinations takes a good part of a second.
-  TBackgroundProcess watch(
-      {BuildExecutable("quorvel-cli"), "watch", "--chords", "all", "--groups", "all", "--interval", "0.25"});
+  // The default interval, one second. Each round claims every free combination
+  // for a moment, and a holder registering that one in that moment is refused;
+  // under Wine a round takes a good part of a second, and the closer the rounds
+  // follow each other, the likelier that gets.
+  TBackgroundProcess watch({BuildExecutable("quorvel-cli"), "watch", "--chords", "all", "--groups", "all"});
   ASSERT_TRUE(WaitForWatchLines(watch, 1)) << watch.Output();
   {
     // Combinations that no shortcut file or shell declares: no owner is named.
@@ -31,14 +32,14 @@ TEST(Win32WatchIntegration, TellsEachCombinationHeldThenFreedOnce) {
     ASSERT_TRUE(WaitForWatchLines(watch, 4)) << watch.Output();
   }
   ASSERT_TRUE(WaitForWatchLines(watch, 7)) << watch.Output();
-  // A few rounds more, in which nothing may be told again.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // Two rounds more, in which nothing may be told again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   ASSERT_TRUE(watch.Interrupt());
   EXPECT_EQ(watch.WaitForExit(), 0) << watch.Output();
 
   const std::vector<std::string> messages = WatchMessages(watch.StandardOutput());
   ASSERT_EQ(messages.size(), 7u) << watch.Output();
-  EXPECT_EQ(messages[0], "watching 2000 combinations every 0.25 s: 0 held");
+  EXPECT_EQ(messages[0], "watching 2000 combinations every 1 s: 0 held");
   EXPECT_THAT(std::vector<std::string>(messages.begin() + 1, messages.begin() + 4),
               UnorderedElementsAre("Alt+Ctrl+T: held by another program; not declared by a known program",
                                    "Shift+Num 5: held by another program; not declared by a known program",
