@@ -10,6 +10,7 @@
 
 #include "cli/CliConfig.h"
 #include "cli/ChoiceLists.h"
+#include "cli/WatchCommand.h"
 #include "config/clsCmdLineReader.h"
 #include "config/clsSysFolders.h"
 #include "config/gfFileVersionInfo.h"
@@ -29,8 +30,6 @@ namespace qv::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr const char* ProgramName = "quorvel-cli";
 
 // A declaration; a shortcut file has no lines and the shell's own list no file.
 Json OwnerJson(const TOwnerBinding& owner) {
@@ -66,11 +65,6 @@ void WriteJson(std::ostream& out, const std::vector<TKey*>& rows, const TKeyList
   document["totals"] =
       Json{{"tested", list.Count()}, {"active", list.ActiveKeyCount()}, {"inactive", list.InactiveKeyCount()}};
   out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-}
-
-void WriteNotice(platform::IHotkeyProbe& probe, std::ostream& err) {
-  const std::string notice = probe.Notice();
-  if (!notice.empty()) err << ProgramName << ": note: " << notice << '\n';
 }
 
 struct TTestOptions {
@@ -133,38 +127,13 @@ int WriteComparison(std::ostream& out, const TResultsComparison& comparison, con
 // The header of the owner column that --owners adds to the results text.
 constexpr const char* OwnerColumnCaption = "Likely owner";
 
-// Loads the saved choices into Options; what could not be read is named on
-// the error stream, and the run goes on without it.
-void LoadSavedChoices(std::ostream& err) {
-  AppConfig->TryLoadConfig();
-  if (AppConfig->LoadProblem().empty()) return;
-  err << ProgramName << ": note: could not read the configuration: " << AppConfig->LoadProblem()
-      << "; what was not read keeps its default\n";
-}
-
-// The chords and key groups the window program saved, as far as they could be
-// read; the defaults for the rest.
-TQVOptions SavedChoices(const std::vector<std::string>& args, std::ostream& err) {
-  TProgramSettings settings([&args] { return TCliConfig::Open(args); });
-  LoadSavedChoices(err);
-  return *Options;
-}
-
 int RunTest(const std::vector<std::string>& args, const TTestOptions& options, std::ostream& out, std::ostream& err) {
   const bool comparing = !options.Compare.empty();
   const std::string format = !options.Format.empty() ? options.Format : comparing ? "text" : "tsv";
   if (format == "text" && !comparing) throw EUsageError("--format text is for --compare; test writes tsv or json");
   // A file that cannot be compared with ends the command before anything is probed.
   const std::vector<TResultEntry> saved = comparing ? ReadResultsFile(options.Compare) : std::vector<TResultEntry>();
-  TModChords chords;
-  TKeyGroups groups;
-  if (options.Chords.empty() || options.Groups.empty()) {
-    const TQVOptions saved = SavedChoices(args, err);
-    chords = saved.ModChords();
-    groups = saved.KeyGroups();
-  }
-  if (!options.Chords.empty()) chords = ParseChordList(options.Chords);
-  if (!options.Groups.empty()) groups = ParseGroupList(options.Groups);
+  const TChosenCombinations chosen = ChosenCombinations(args, options.Chords, options.Groups, err);
   const TShowActiveFilter filter = options.Show == "active"     ? afShowOnlyActive
                                    : options.Show == "inactive" ? afShowOnlyInactive
                                                                 : afShowAll;
@@ -172,7 +141,7 @@ int RunTest(const std::vector<std::string>& args, const TTestOptions& options, s
   WriteNotice(session.Probe(), err);
 
   TKeyList list;
-  list.AddCombinations(chords, groups);
+  list.AddCombinations(chosen.Chords, chosen.Groups);
   list.DetectActiveKeys();
   if (comparing) {
     std::vector<TResultEntry> run;
@@ -329,12 +298,17 @@ int RunInfo(const std::vector<std::string>& args, const std::string& format, std
 
 }  // namespace
 
+void WriteNotice(platform::IHotkeyProbe& probe, std::ostream& err) {
+  const std::string notice = probe.Notice();
+  if (!notice.empty()) err << ProgramName << ": note: " << notice << '\n';
+}
+
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Shows which global hotkeys other programs hold and which are still free.", ProgramName};
   app.require_subcommand(1);
   app.footer(
-      "Exit status: 0 done (check: every combination free; diff and test --compare: nothing changed),\n"
-      "1 check found a held combination, or diff and test --compare found a change,\n"
+      "Exit status: 0 done (check: every combination free; diff and test --compare: nothing changed;\n"
+      "watch: stopped by Ctrl+C), 1 check found a held combination, or diff and test --compare found a change,\n"
       "2 bad usage or a file that holds no saved results, 3 the system cannot be probed.");
 
   TTestOptions test;
@@ -376,6 +350,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
       ->required();
   checkCommand->add_option("--format", checkFormat, "text or json")->check(CLI::IsMember({"text", "json"}));
 
+  TWatchOptions watch;
+  CLI::App* watchCommand = AddWatchCommand(app, watch);
+
   std::string ownersFormat = "text";
   CLI::App* ownersCommand =
       app.add_subcommand("owners", "List the hotkeys that known programs declare, where and whether they run");
@@ -396,11 +373,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (storage.empty()) storage.push_back(ProgramName);
 
   // A misspelt command would otherwise be reported as a missing one.
-  const std::vector<std::string> commands = {"test", "check", "diff", "owners", "groups", "info"};
+  const std::vector<std::string> commands = {"test", "check", "diff", "watch", "owners", "groups", "info"};
   if (storage.size() > 1 && !storage[1].empty() && storage[1][0] != '-' &&
       std::find(commands.begin(), commands.end(), storage[1]) == commands.end()) {
     err << ProgramName << ": unknown command \"" << storage[1]
-        << "\" (use test, check, diff, owners, groups or info)\n";
+        << "\" (use test, check, diff, watch, owners, groups or info)\n";
     return ecUsage;
   }
 
@@ -421,6 +398,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (testCommand->parsed()) return RunTest(args, test, out, err);
     if (checkCommand->parsed()) return RunCheck(combinations, checkFormat, out, err);
     if (diffCommand->parsed()) return RunDiff(diffOld, diffNew, diffFormat, diffNoHeader, out);
+    if (watchCommand->parsed()) return RunWatch(args, watch, out, err);
     if (ownersCommand->parsed()) return RunOwners(ownersFormat, out, err);
     if (groupsCommand->parsed()) return RunGroups(out);
     if (infoCommand->parsed()) return RunInfo(args, infoFormat, out, err);

@@ -4,6 +4,7 @@
 //          changed since a saved results file (--compare)
 //   check  probe the combinations written on the command line, with their likely owners
 //   diff   the combinations whose state differs between two saved results files
+//   watch  probe the chosen combinations again and again and print each change
 //   owners list the hotkeys that known programs declare
 //   groups list the key groups with their keys
 
@@ -11,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/HotkeyProbe.h"
+
 namespace qv::cli {
+
+inline constexpr const char* ProgramName = "quorvel-cli";
 
 // Exit codes of the program.
 enum TExitCode : int {
-  ecDone = 0,         // done; for check: every combination is free
+  ecDone = 0,         // done; for check: every combination is free; watch was asked to stop
   ecHeld = 1,         // check found a held combination
   ecChanged = 1,      // diff or test --compare found a combination that changed
   ecUsage = 2,        // a word of the command line is wrong, or a file holds no saved results
@@ -24,5 +29,8 @@ enum TExitCode : int {
 
 // Runs the command line (program name first) and returns the exit code.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Tells the user, on err, what the probe cannot see (if anything).
+void WriteNotice(platform::IHotkeyProbe& probe, std::ostream& err);
 
 }  // namespace qv::cli

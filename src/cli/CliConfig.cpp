@@ -1,7 +1,10 @@
 #include "cli/CliConfig.h"
 
 #include <algorithm>
+#include <ostream>
 
+#include "cli/ChoiceLists.h"
+#include "cli/CliApp.h"
 #include "config/clsCmdLineReader.h"
 #include "platform/System.h"
 #include "platform/TargetOS.h"
@@ -23,6 +26,27 @@ std::unique_ptr<TCliConfig> TCliConfig::Open(const std::vector<std::string>& arg
   config->CmdLineReader().ReadCommandLine(args);
   config->Initialize();
   return config;
+}
+
+void LoadSavedChoices(std::ostream& err) {
+  AppConfig->TryLoadConfig();
+  if (AppConfig->LoadProblem().empty()) return;
+  err << ProgramName << ": note: could not read the configuration: " << AppConfig->LoadProblem()
+      << "; what was not read keeps its default\n";
+}
+
+TChosenCombinations ChosenCombinations(const std::vector<std::string>& args, const std::string& chordList,
+                                       const std::string& groupList, std::ostream& err) {
+  TChosenCombinations chosen;
+  if (chordList.empty() || groupList.empty()) {
+    TProgramSettings settings([&args] { return TCliConfig::Open(args); });
+    LoadSavedChoices(err);
+    chosen.Chords = Options->ModChords();
+    chosen.Groups = Options->KeyGroups();
+  }
+  if (!chordList.empty()) chosen.Chords = ParseChordList(chordList);
+  if (!groupList.empty()) chosen.Groups = ParseGroupList(groupList);
+  return chosen;
 }
 
 std::string TCliConfig::ApplicationExecutablePath() const {

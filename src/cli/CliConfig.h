@@ -5,10 +5,12 @@
 // master.config and portable mode. The command line reads the configuration
 // but never writes it, and creates no folders.
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "model/QVdecl.h"
 #include "persist/clsConfig.h"
 
 namespace qv::cli {
@@ -26,6 +28,22 @@ class TCliConfig : public TQVConfig {
 
 // The window program's file name beside the command line.
 std::string GuiExecutableName();
+
+// The chords and key groups of a run.
+struct TChosenCombinations {
+  TModChords Chords;
+  TKeyGroups Groups;
+};
+// Those of the command line's lists (--chords, --groups; see ChoiceLists.h),
+// and for a list left empty those the window program saved, as far as they can
+// be read (else the defaults). Raises EUsageError for a bad list.
+// What could not be read is named on err.
+TChosenCombinations ChosenCombinations(const std::vector<std::string>& args, const std::string& chordList,
+                                       const std::string& groupList, std::ostream& err);
+
+// Loads the saved choices into Options; what could not be read is named on
+// err, and the run goes on without it.
+void LoadSavedChoices(std::ostream& err);
 
 // True for a switch of the configuration ("/portable", "-nwc", "/log:x"), which
 // the command line accepts anywhere and leaves to the configuration.

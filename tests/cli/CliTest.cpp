@@ -6,12 +6,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 #include "VersionRecord.h"
+#include "cli/WatchCommand.h"
 #include "common/Process.h"
 #include "common/TempFolder.h"
+#include "model/HotkeyText.h"
 #include "platform/TargetOS.h"
 #include "platform/Text.h"
 
@@ -497,6 +502,73 @@ TEST_F(CliCompareTest, AFileThatHoldsNoResultsExitsTwoNamingItsLine) {
     EXPECT_EQ(r.ExitCode, 2) << c.Names << ": " << r.Err;
     EXPECT_NE(r.Err.find(c.Names), std::string::npos) << r.Err;
     EXPECT_TRUE(r.Out.empty()) << r.Out;
+  }
+}
+
+TEST(CliWatch, IntervalIsSecondsToTheMillisecond) {
+  const std::pair<const char*, long long> good[] = {
+      {"1", 1000},   {"0.5", 500},     {".25", 250},  {"2.", 2000},        {"0.001", 1},
+      {"0.0005", 1}, {"1.2345", 1235}, {"007", 7000}, {"86400", 86400000}, {"86400.000", 86400000},
+  };
+  for (const auto& [text, milliseconds] : good) {
+    EXPECT_EQ(cli::ParseInterval(text).count(), milliseconds) << text;
+  }
+  for (const char* text : {"0", "0.0", "0.0004", "-1", "+1", "", ".", "1.2.3", "1s", " 1", "1,5", "1e3", "nan", "inf",
+                           "86400.001", "86401", "99999999999999999999"}) {
+    try {
+      cli::ParseInterval(text);
+      ADD_FAILURE() << "accepted \"" << text << "\"";
+    } catch (const EUsageError& e) {
+      EXPECT_NE(std::string(e.what()).find("\"" + std::string(text) + "\""), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(CliWatch, BadIntervalOrNothingToWatchIsBadUsage) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"watch", "--interval=0"}, "\"0\""},
+      {{"watch", "--interval", "soon"}, "\"soon\""},
+      {{"watch", "--chords", "ctrl+hyper"}, "ctrl+hyper"},
+  };
+  for (const auto& [args, word] : cases) {
+    const TProcessResult r = Cli(args);
+    EXPECT_EQ(r.ExitCode, 2) << word;
+    EXPECT_NE(r.Err.find(word), std::string::npos) << r.Err;
+    EXPECT_TRUE(r.Out.empty()) << r.Out;
+  }
+}
+
+// The null probe never changes its answers: a watch prints its first line and
+// nothing more until Ctrl+C ends it, with status 0, even in the middle of a long wait.
+TEST(CliWatch, FirstLineCountsTheHeldThenCtrlCEndsItCleanly) {
+  static const testing::TTempFolder emptyHome;
+  const std::string time = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} )";
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string FirstLine;  // a pattern
+  };
+  const TCase cases[] = {
+      // The saved (here: default) chords and groups; a wait far longer than the test.
+      {{"--interval", "3600"}, time + "watching 288 combinations every 3600 s: 1 held"},
+      // Rounds one after the other, as fast as they go.
+      {{"--chords", "all", "--groups", "all", "--interval", "0.01"},
+       time + "watching 2000 combinations every 0.01 s: 3 held"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args{BuildExecutable("quorvel-cli"), "watch"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    testing::TBackgroundProcess watch(args, TEnvironment{{"QUORVEL_NULL_PROBE", "Alt+Ctrl+T|Win+F12|Shift+Num 5"},
+                                                         {"HOME", emptyHome.Text("home")},
+                                                         {"XDG_CONFIG_HOME", emptyHome.Text("config")}});
+    ASSERT_TRUE(watch.WaitForOutput([](const std::string& out) { return out.find('\n') != std::string::npos; }))
+        << watch.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(watch.Interrupt());
+    EXPECT_EQ(watch.WaitForExit(), 0) << watch.Output();
+    const std::vector<std::string> lines = Lines(watch.StandardOutput());
+    ASSERT_EQ(lines.size(), 1u) << watch.Output();
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(c.FirstLine))) << lines[0];
+    EXPECT_EQ(watch.Output(), watch.StandardOutput()) << "nothing on standard error";
   }
 }
 

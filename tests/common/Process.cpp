@@ -158,6 +158,24 @@ void Stop(TChild& child) {
   WaitFor(child, 10000);
 }
 
+BOOL WINAPI SwallowCtrlC(DWORD type) { return type == CTRL_C_EVENT; }
+
+// A Ctrl+C event reaches the processes attached to the console it is generated
+// on, so this process joins the child's console for the moment it takes.
+bool InterruptChild(const TChild& child) {
+  if (!child.Process) return false;
+  // The event reaches this process too, on a thread of its own and after the
+  // call has returned, and would end it. A handler rather than ignoring Ctrl+C
+  // altogether: children would inherit that, and never see one.
+  static const bool swallowing = SetConsoleCtrlHandler(SwallowCtrlC, TRUE) != 0;
+  if (!swallowing) return false;
+  FreeConsole();
+  if (!AttachConsole(GetProcessId(child.Process))) return false;
+  const bool sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0;
+  FreeConsole();
+  return sent;
+}
+
 #else
 
 struct TChild {
@@ -194,8 +212,19 @@ TChild Spawn(const std::vector<std::string>& argv, const TEnvironment& extra, co
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // Ctrl+C and SIGTERM reach the child as they would from a terminal, even when
+  // the tests run as a shell's background job (which starts with SIGINT ignored).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   TChild child;
-  if (posix_spawn(&child.Pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) child.Pid = -1;
+  if (posix_spawn(&child.Pid, argp[0], &actions, &attributes, argp.data(), envp.data()) != 0) child.Pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return child;
 }
@@ -233,6 +262,8 @@ void Stop(TChild& child) {
   kill(child.Pid, SIGTERM);
   if (WaitFor(child, 5000) == -1 && child.Pid > 0) kill(child.Pid, SIGKILL);
 }
+
+bool InterruptChild(const TChild& child) { return child.Pid > 0 && kill(child.Pid, SIGINT) == 0; }
 
 #endif
 
@@ -306,6 +337,23 @@ bool TBackgroundProcess::WaitForLine(const std::string& line, int timeoutMs) {
   }
 }
 
+bool TBackgroundProcess::WaitForOutput(const std::function<bool(const std::string&)>& done, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    // Looked at before the output, so that the last words of a process that ends are read.
+    const bool running = Running(FState->Child);
+    if (done(ReadAll(FState->Out))) return true;
+    if (!running || Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 std::string TBackgroundProcess::Output() const { return ReadAll(FState->Out) + ReadAll(FState->Err); }
+
+std::string TBackgroundProcess::StandardOutput() const { return ReadAll(FState->Out); }
+
+bool TBackgroundProcess::Interrupt() { return InterruptChild(FState->Child); }
+
+int TBackgroundProcess::WaitForExit(int timeoutMs) { return WaitFor(FState->Child, timeoutMs); }
 
 }  // namespace qv::testing

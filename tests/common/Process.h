@@ -3,6 +3,7 @@
 // collect its output, or keep one running in the background (a process that
 // holds hotkeys, say) until the test is done with it.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,8 +40,21 @@ class TBackgroundProcess {
   // Waits until the process has printed a line equal to `line`; false when it
   // exited or the time ran out first.
   bool WaitForLine(const std::string& line, int timeoutMs = 30000);
+  // Waits until its standard output so far satisfies `done`; false when it
+  // exited or the time ran out first.
+  bool WaitForOutput(const std::function<bool(const std::string&)>& done, int timeoutMs = 30000);
   // What it printed so far.
   std::string Output() const;
+  // Standard output alone, so far.
+  std::string StandardOutput() const;
+  // What a user's Ctrl+C sends: SIGINT on POSIX; on Windows a Ctrl+C event on
+  // the process's own console (every process started here gets one, hidden).
+  // On Windows the test program swallows Ctrl+C from then on, since it shares
+  // that console for a moment. False when it could not be sent.
+  bool Interrupt();
+  // Waits for the process to end and gives its exit status; -1 when it did not
+  // end in time (it is killed then) or was ended by a signal.
+  int WaitForExit(int timeoutMs = 30000);
 
  private:
   struct TState;

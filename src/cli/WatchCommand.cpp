@@ -1,0 +1,148 @@
+#include "cli/WatchCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <ctime>
+#include <ostream>
+
+#include "cli/CliApp.h"
+#include "cli/CliConfig.h"
+#include "model/HotkeyText.h"
+#include "model/HotkeyWatch.h"
+#include "model/OwnerIndex.h"
+#include "model/OwnerText.h"
+#include "model/ProbeSession.h"
+#include "platform/Console.h"
+
+namespace qv::cli {
+
+namespace {
+
+constexpr long long MaxIntervalSeconds = 86400;
+
+// Local time to the millisecond, as one word: "2024-05-17T14:03:09.250".
+std::string TimeText(std::chrono::system_clock::time_point time) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+  const auto milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count() % 1000;
+  char text[40] = "";
+  if (const std::tm* local = std::localtime(&seconds)) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", local);
+  char fraction[8];
+  std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(milliseconds));
+  return std::string(text) + fraction;
+}
+
+// "1", "0.25": the interval as the user would write it.
+std::string SecondsText(std::chrono::milliseconds interval) {
+  std::string text = std::to_string(interval.count() / 1000);
+  if (const auto fraction = interval.count() % 1000) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, ".%03d", static_cast<int>(fraction));
+    text += digits;
+    while (text.back() == '0') text.pop_back();
+  }
+  return text;
+}
+
+}  // namespace
+
+CLI::App* AddWatchCommand(CLI::App& app, TWatchOptions& options) {
+  CLI::App* command =
+      app.add_subcommand("watch", "Probe the chosen combinations again and again, print each change until Ctrl+C");
+  command->add_option("--chords", options.Chords, "Comma-separated chords, as for test (default: the saved ones)");
+  command->add_option("--groups", options.Groups, "Comma-separated key groups, as for test (default: the saved ones)");
+  command
+      ->add_option("--interval", options.Interval,
+                   "Seconds from one round to the next, 0.001 to 86400, fractions allowed (0.5)")
+      ->capture_default_str();
+  command->footer(
+      "The first line gives the time and how many of the combinations are held at the start (test --show\n"
+      "active lists them). After that each combination that becomes held or free gets a line: the time, then\n"
+      "the combination as check writes it, e.g.\n"
+      "  2024-05-17T14:03:09.250 Alt+Ctrl+T: held by another program; likely ...\n"
+      "Ctrl+C ends the watch once the round in progress is done, with exit status 0.");
+  return command;
+}
+
+std::chrono::milliseconds ParseInterval(const std::string& text) {
+  const EUsageError bad("--interval: \"" + text + "\" is not a number of seconds from 0.001 to " +
+                        std::to_string(MaxIntervalSeconds));
+  long long seconds = 0;
+  long long thousandths = 0;
+  int fractionDigits = -1;  // -1 before the point
+  bool roundUp = false;
+  bool anyDigit = false;
+  for (const char c : text) {
+    if (c == '.') {
+      if (fractionDigits >= 0) throw bad;
+      fractionDigits = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') throw bad;
+    anyDigit = true;
+    const int digit = c - '0';
+    if (fractionDigits < 0) {
+      seconds = seconds * 10 + digit;
+      if (seconds > MaxIntervalSeconds) throw bad;
+    } else {
+      if (fractionDigits < 3) thousandths = thousandths * 10 + digit;
+      if (fractionDigits == 3) roundUp = digit >= 5;
+      ++fractionDigits;
+    }
+  }
+  if (!anyDigit) throw bad;
+  for (int i = fractionDigits < 0 ? 0 : fractionDigits; i < 3; ++i) thousandths *= 10;
+  const long long total = seconds * 1000 + thousandths + (roundUp ? 1 : 0);
+  if (total < 1 || total > MaxIntervalSeconds * 1000) throw bad;
+  return std::chrono::milliseconds(total);
+}
+
+int RunWatch(const std::vector<std::string>& args, const TWatchOptions& options, std::ostream& out, std::ostream& err) {
+  const std::chrono::milliseconds interval = ParseInterval(options.Interval);
+  const TChosenCombinations chosen = ChosenCombinations(args, options.Chords, options.Groups, err);
+  THotkeyWatch watch(chosen.Chords, chosen.Groups);
+  if (watch.Count() == 0) throw EUsageError("nothing to watch: no chord or no key group is chosen");
+
+  // Caught before the probe exists, so that no request can cut a probe short.
+  platform::TStopRequests stop;
+  TProbeSession session;
+  WriteNotice(session.Probe(), err);
+
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point next = Clock::now();
+  bool first = true;
+  while (!stop.Requested()) {
+    const std::vector<TKey*> changed = watch.Round();
+    const std::chrono::system_clock::time_point seen = std::chrono::system_clock::now();
+    if (first) {
+      out << TimeText(seen) << " watching " << watch.Count() << " combinations every " << SecondsText(interval)
+          << " s: " << watch.HeldCount() << " held\n";
+    } else if (!changed.empty()) {
+      // Read when something changed, not every round: the owners' files and the
+      // running programs are what changes along with the hotkeys.
+      const TOwnerIndex owners = TOwnerIndex::Read(NativeOwnerSources());
+      const std::string time = TimeText(seen);
+      for (TKey* key : changed) {
+        out << time << ' '
+            << OwnerLine(key->ModChord(), key->KeyCode(), key->IsRegistered(),
+                         owners.OwnersOf(key->ModChord(), key->KeyCode()))
+            << '\n';
+      }
+    }
+    // Scripts read the lines as they come.
+    out.flush();
+    // Nobody reads any more (the pipe's reader is gone).
+    if (!out) break;
+    first = false;
+
+    // Rounds keep their pace; one that took longer than the interval is followed at once.
+    next += interval;
+    const Clock::time_point now = Clock::now();
+    if (next < now) next = now;
+    if (stop.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(next - now))) break;
+  }
+  return ecDone;
+}
+
+}  // namespace qv::cli

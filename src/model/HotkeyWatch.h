@@ -1,0 +1,31 @@
+#pragma once
+// Watching combinations over time: every round probes them all again and tells
+// which became held or free since the round before.
+
+#include <vector>
+
+#include "model/QVdecl.h"
+#include "model/clsKey.h"
+
+namespace qv {
+
+class THotkeyWatch {
+ public:
+  // The combinations of a test run of the chords and groups, in the same order.
+  THotkeyWatch(TModChords chords, TKeyGroups groups);
+
+  int Count() const { return FList.Count(); }
+  // Probes every combination once and returns the keys whose answer differs
+  // from the round before, in list order. The first round returns none: there
+  // is nothing yet to compare with.
+  std::vector<TKey*> Round();
+  // Held combinations at the last round; 0 before the first.
+  int HeldCount() const { return FList.ActiveKeyCount(); }
+
+ private:
+  TKeyList FList;
+  std::vector<bool> FLast;
+  bool FStarted = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,93 @@
+// SIGINT and SIGTERM as requests to stop. The handler only notes the request
+// and writes a byte into a pipe, so that a wait in poll() wakes at once however
+// long it was meant to last; everything else happens on the main thread.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+
+#include "platform/Console.h"
+
+namespace qv::platform {
+
+namespace {
+
+constexpr int CaughtSignals[] = {SIGINT, SIGTERM};
+constexpr int CaughtCount = sizeof(CaughtSignals) / sizeof(CaughtSignals[0]);
+
+volatile std::sig_atomic_t GRequested = 0;
+int GWakeRead = -1;
+int GWakeWrite = -1;
+struct sigaction GPrevious[CaughtCount];
+bool GCaught[CaughtCount] = {};
+
+extern "C" void NoteStopRequest(int) {
+  const int savedErrno = errno;
+  GRequested = 1;
+  // From now on a request takes its usual course: a second Ctrl+C ends a hung program.
+  for (int i = 0; i < CaughtCount; ++i) {
+    if (GCaught[i]) sigaction(CaughtSignals[i], &GPrevious[i], nullptr);
+  }
+  if (GWakeWrite >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(GWakeWrite, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+}  // namespace
+
+TStopRequests::TStopRequests() {
+  GRequested = 0;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    GWakeRead = fds[0];
+    GWakeWrite = fds[1];
+  }
+  struct sigaction action {};
+  action.sa_handler = NoteStopRequest;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : CaughtSignals) sigaddset(&action.sa_mask, signal);
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < CaughtCount; ++i) {
+    struct sigaction current {};
+    sigaction(CaughtSignals[i], nullptr, &current);
+    // A shell starts a background job with SIGINT ignored, so that Ctrl+C in the
+    // terminal does not reach it.
+    if (CaughtSignals[i] == SIGINT && current.sa_handler == SIG_IGN) continue;
+    GCaught[i] = sigaction(CaughtSignals[i], &action, &GPrevious[i]) == 0;
+  }
+}
+
+TStopRequests::~TStopRequests() {
+  for (int i = 0; i < CaughtCount; ++i) {
+    if (GCaught[i]) sigaction(CaughtSignals[i], &GPrevious[i], nullptr);
+    GCaught[i] = false;
+  }
+  if (GWakeRead >= 0) close(GWakeRead);
+  if (GWakeWrite >= 0) close(GWakeWrite);
+  GWakeRead = GWakeWrite = -1;
+}
+
+bool TStopRequests::Requested() const { return GRequested != 0; }
+
+bool TStopRequests::WaitFor(std::chrono::milliseconds time) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + time;
+  while (!Requested()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd wake{GWakeRead, POLLIN, 0};
+    // Without the pipe (it could not be made) a signal still cuts the wait short: poll fails with EINTR.
+    poll(&wake, GWakeRead >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left, INT_MAX)));
+  }
+  return true;
+}
+
+}  // namespace qv::platform

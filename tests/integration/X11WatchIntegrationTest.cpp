@@ -1,0 +1,85 @@
+// quorvel-cli watch on a private X display, probing for real, while another
+// program takes hotkeys and lets them go.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/PrivateXServer.h"
+#include "common/Process.h"
+#include "common/TempFolder.h"
+#include "common/X11HotkeyHolder.h"
+#include "integration/WatchOutput.h"
+
+namespace qv {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+class X11WatchIntegration : public testing::TPrivateXServerTest {
+ protected:
+  std::unique_ptr<testing::TBackgroundProcess> StartWatch(const std::vector<std::string>& options) {
+    std::vector<std::string> args{
+        testing::BuildExecutable("quorvel-cli"), "watch", "--chords", "all", "--groups", "all"};
+    args.insert(args.end(), options.begin(), options.end());
+    // An empty home: no program's declarations, so no owner is named.
+    return std::make_unique<testing::TBackgroundProcess>(
+        args, testing::TEnvironment{{"DISPLAY", Display()},
+                                    {"QUORVEL_NULL_PROBE", ""},
+                                    {"WAYLAND_DISPLAY", ""},
+                                    {"HOME", FHome.Text("")},
+                                    {"XDG_CONFIG_HOME", FHome.Text("config")}});
+  }
+
+ private:
+  testing::TTempFolder FHome;
+};
+
+TEST_F(X11WatchIntegration, TellsEachCombinationHeldThenFreedOnce) {
+  // The default interval, one second.
+  const std::unique_ptr<testing::TBackgroundProcess> watch = StartWatch({});
+  ASSERT_TRUE(testing::WaitForWatchLines(*watch, 1)) << watch->Output();
+  {
+    const testing::THotkeyHolder holder({"ctrl+alt:t", "win:F12", "shift:KP_5"});
+    ASSERT_TRUE(holder.Ready()) << holder.Output();
+    ASSERT_TRUE(testing::WaitForWatchLines(*watch, 4)) << watch->Output();
+  }
+  ASSERT_TRUE(testing::WaitForWatchLines(*watch, 7)) << watch->Output();
+  // Two rounds more, in which nothing may be told again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  ASSERT_TRUE(watch->Interrupt());
+  EXPECT_EQ(watch->WaitForExit(), 0) << watch->Output();
+
+  const std::vector<std::string> messages = testing::WatchMessages(watch->StandardOutput());
+  ASSERT_EQ(messages.size(), 7u) << watch->Output();
+  EXPECT_EQ(messages[0], "watching 2000 combinations every 1 s: 0 held");
+  EXPECT_THAT(std::vector<std::string>(messages.begin() + 1, messages.begin() + 4),
+              UnorderedElementsAre("Alt+Ctrl+T: held by another program; not declared by a known program",
+                                   "Win+F12: held by another program; not declared by a known program",
+                                   "Shift+Num 5: held by another program; not declared by a known program"));
+  EXPECT_THAT(std::vector<std::string>(messages.begin() + 4, messages.end()),
+              UnorderedElementsAre("Alt+Ctrl+T: free", "Win+F12: free", "Shift+Num 5: free"));
+  EXPECT_EQ(watch->Output(), watch->StandardOutput()) << "nothing on standard error";
+}
+
+// Rounds one after the other: the interrupt lands in the middle of one, which
+// is finished (every grab given back) before the watch ends, as it would be
+// between two.
+TEST_F(X11WatchIntegration, CtrlCInTheMiddleOfARoundEndsItCleanly) {
+  const testing::THotkeyHolder holder({"ctrl+alt:t"});
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  const std::unique_ptr<testing::TBackgroundProcess> watch = StartWatch({"--interval", "0.001"});
+  ASSERT_TRUE(testing::WaitForWatchLines(*watch, 1)) << watch->Output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(watch->Interrupt());
+  EXPECT_EQ(watch->WaitForExit(), 0) << watch->Output();
+  EXPECT_THAT(testing::WatchMessages(watch->Output()), ElementsAre("watching 2000 combinations every 0.001 s: 1 held"));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,85 @@
+#include "model/HotkeyWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/FakeInput.h"
+#include "model/HotkeyText.h"
+
+namespace qv {
+namespace {
+
+using platform::THotkey;
+using testing::TFakeProbe;
+
+constexpr THotkey AltCtrlT{0x3, 0x54};
+constexpr THotkey AltCtrlA{0x3, 0x41};
+constexpr THotkey WinF12{0x8, 0x7B};
+constexpr THotkey WinF1{0x8, 0x70};
+constexpr THotkey ShiftA{0x4, 0x41};  // not among the watched chords
+
+// "Alt+Ctrl+T held" for each change of a round.
+std::vector<std::string> Changes(const std::vector<TKey*>& keys) {
+  std::vector<std::string> texts;
+  for (TKey* key : keys) {
+    texts.push_back(CombinationText(key->ModChord(), key->KeyCode()) + (key->IsRegistered() ? " held" : " free"));
+  }
+  return texts;
+}
+
+using TTexts = std::vector<std::string>;
+
+TEST(HotkeyWatch, FirstRoundSetsTheStartThenEachChangeIsToldOnceInListOrder) {
+  TFakeProbe probe({AltCtrlT, WinF12, ShiftA});
+  THotkeyWatch watch(TModChords{mcWin, mcAltCtrl}, TKeyGroups{kgFunc, kgAlpha});
+  ASSERT_EQ(watch.Count(), 2 * 26 + 2 * 24);
+  EXPECT_EQ(watch.HeldCount(), 0);
+  EXPECT_TRUE(probe.Asked.empty());
+
+  EXPECT_TRUE(watch.Round().empty());
+  EXPECT_EQ(watch.HeldCount(), 2);
+  EXPECT_EQ(probe.Asked.size(), 100u);  // every combination, once
+  EXPECT_TRUE(watch.Round().empty());
+  EXPECT_EQ(probe.Asked.size(), 200u);
+
+  // Another program takes two and lets one go, all between two rounds.
+  probe.Held = {WinF12, ShiftA, WinF1, AltCtrlA};
+  // Alphabetical before function keys, Win before Alt+Ctrl within a group.
+  EXPECT_EQ(Changes(watch.Round()), (TTexts{"Alt+Ctrl+A held", "Alt+Ctrl+T free", "Win+F1 held"}));
+  EXPECT_EQ(watch.HeldCount(), 3);
+  EXPECT_TRUE(watch.Round().empty());
+
+  // Gone and back again: each round tells its own change.
+  probe.Held = {WinF12, ShiftA, AltCtrlA};
+  EXPECT_EQ(Changes(watch.Round()), (TTexts{"Win+F1 free"}));
+  probe.Held = {WinF12, ShiftA, AltCtrlA, WinF1};
+  EXPECT_EQ(Changes(watch.Round()), (TTexts{"Win+F1 held"}));
+
+  // Everything let go at once.
+  probe.Held.clear();
+  EXPECT_EQ(Changes(watch.Round()), (TTexts{"Alt+Ctrl+A free", "Win+F1 free", "Win+F12 free"}));
+  EXPECT_EQ(watch.HeldCount(), 0);
+  EXPECT_TRUE(watch.Round().empty());
+}
+
+TEST(HotkeyWatch, CombinationsHeldFromTheStartAreNoChange) {
+  TFakeProbe probe({AltCtrlT});
+  THotkeyWatch watch(TModChords{mcAltCtrl}, TKeyGroups{kgAlpha});
+  EXPECT_TRUE(watch.Round().empty());
+  EXPECT_EQ(watch.HeldCount(), 1);
+  probe.Held.clear();
+  EXPECT_EQ(Changes(watch.Round()), (TTexts{"Alt+Ctrl+T free"}));
+}
+
+TEST(HotkeyWatch, NothingChosenIsNothingToWatch) {
+  TFakeProbe probe({AltCtrlT});
+  THotkeyWatch watch(TModChords{}, TKeyGroups{kgAlpha});
+  EXPECT_EQ(watch.Count(), 0);
+  EXPECT_TRUE(watch.Round().empty());
+  EXPECT_TRUE(watch.Round().empty());
+}
+
+}  // namespace
+}  // namespace qv
