@@ -18,18 +18,12 @@ if(WIN32)
 endif()
 
 # Sanitizers apply to every target, the programs that tests start included, and
-# any finding ends the process: a test cannot pass over it.
-# libstdc++'s own checks (an index past the end, front() of an empty string)
-# end the process the same way.
+# any finding ends the process: a test cannot pass over it. libstdc++'s own
+# checks (an index past the end, front() of an empty string) do the same.
 if(QV_SANITIZE)
   add_compile_options(-fsanitize=${QV_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=${QV_SANITIZE})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # With the instrumentation at -O1, GCC warns about std::regex's own
-    # std::function moves inside libstdc++, which are initialized.
-    add_compile_options(-Wno-maybe-uninitialized)
-  endif()
 endif()
 
 # Every Windows executable carries the application manifest (common controls v6,

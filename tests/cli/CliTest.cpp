@@ -447,6 +447,18 @@ TEST_F(CliCompareTest, TestCompareProbesAndPrintsOnlyWhatDiffers) {
   EXPECT_EQ(text.ExitCode, 1) << text.Err;
   EXPECT_EQ(text.Out, ChangedText);
 
+  // The file with LF line ends, in ANSI with a row of a group this run does not test.
+  std::string ansi;
+  for (char c : testing::ReadBytes(before) + "Win\t\xDC\tNo\t186\tPunctuation\t1\r\n") {
+    if (c != '\r') ansi += c;
+  }
+  testing::WriteBytes(Temp / "before-ansi-lf.txt", ansi);
+  const TProcessResult fromAnsi =
+      Cli({"test", "--chords", "alt+ctrl,win", "--groups", "func,alpha", "--compare", File("before-ansi-lf.txt")},
+          HeldAfter);
+  EXPECT_EQ(fromAnsi.ExitCode, 1) << fromAnsi.Err;
+  EXPECT_EQ(fromAnsi.Out, ChangedText + "only in old  Win+" + platform::AnsiToUtf8("\xDC") + "\n");
+
   const TProcessResult tsv =
       Cli({"test", "--chords", "alt+ctrl,win", "--groups", "func,alpha", "--compare", before, "--format", "tsv"},
           HeldAfter);

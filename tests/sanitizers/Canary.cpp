@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,9 +19,15 @@ T Opaque(T value) {
   return copy;
 }
 
+// Through the raw pointer, past libstdc++'s checks, so that the sanitizer sees it.
 int HeapOverflow() {
   std::vector<int> values(4);
   return values.data()[Opaque<std::size_t>(4)];
+}
+
+int IndexPastEnd() {
+  std::vector<int> values(4);
+  return values[Opaque<std::size_t>(4)];
 }
 
 int UseAfterFree() {
@@ -48,6 +53,8 @@ int main(int argc, char** argv) {
   int result = 0;
   if (what == "heap-overflow") {
     result = HeapOverflow();
+  } else if (what == "index-past-end") {
+    result = IndexPastEnd();
   } else if (what == "use-after-free") {
     result = UseAfterFree();
   } else if (what == "signed-overflow") {
@@ -55,7 +62,7 @@ int main(int argc, char** argv) {
   } else if (what == "leak") {
     return Leak();
   } else {
-    std::fprintf(stderr, "usage: sanitizer_canary heap-overflow|use-after-free|signed-overflow|leak\n");
+    std::fprintf(stderr, "usage: sanitizer_canary heap-overflow|index-past-end|use-after-free|signed-overflow|leak\n");
     return 2;
   }
   std::printf("still running after %s (%d)\n", what.c_str(), result);
