@@ -218,6 +218,21 @@ TEST_F(X11HotkeyProbe, AltFallsBackToMetasModifier) {
   ExpectAnswers({{{FlagAlt, 'T'}, true}, {{FlagAlt, 'U'}, false}, {{FlagAlt | FlagShift, 'T'}, false}});
 }
 
+// A program may grab every key at once (AnyKey) under some modifiers: then
+// each combination of exactly those modifiers is held, whatever the key, and
+// the other combinations on the same keys stay free.
+TEST_F(X11HotkeyProbe, AGrabOfEveryKeyHoldsItsChordOnEveryKey) {
+  const testing::THotkeyHolder holder({"ctrl+alt:#0"});
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  ExpectAnswers({{{FlagAlt | FlagCtrl, 'T'}, true},
+                 {{FlagAlt | FlagCtrl, 0x7B}, true},
+                 {{FlagAlt | FlagCtrl, 0xBA}, true},
+                 {{FlagAlt | FlagCtrl, 0x61}, true},
+                 {{FlagCtrl, 'T'}, false},
+                 {{FlagAlt | FlagCtrl | FlagShift, 'T'}, false},
+                 {{0, 0x7B}, false}});
+}
+
 // A probe made before the layout changed finds the letters where they are now.
 TEST_F(X11HotkeyProbe, FollowsAChangeOfKeyboardLayout) {
   const auto probe = platform::CreateNativeHotkeyProbe();
