@@ -76,7 +76,10 @@ inline std::string UnusedDisplay() {
 
 class TPrivateXServer {
  public:
-  TPrivateXServer() { Start(); }
+  // resetsWhenIdle: the server resets itself whenever its last client leaves,
+  // as a bare X server does (for the tests about that); otherwise it keeps its
+  // state.
+  explicit TPrivateXServer(bool resetsWhenIdle = false) { Start(resetsWhenIdle); }
   ~TPrivateXServer() {
     FDisplayVariable.reset();
     if (FPid > 0) {
@@ -102,7 +105,7 @@ class TPrivateXServer {
   const std::string& Failure() const { return FFailure; }
 
  private:
-  void Start() {
+  void Start(bool resetsWhenIdle) {
     const std::string xvfb = FindOnPath("Xvfb");
     if (xvfb.empty()) {
       FFailure = "Xvfb is not on PATH (package xvfb)";
@@ -124,7 +127,9 @@ class TPrivateXServer {
     posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
     // Without -noreset the server forgets a changed keyboard layout as soon as
     // its last client (the program that changed it, say) disconnects.
-    std::string args[] = {xvfb, "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"};
+    std::vector<std::string> args = {xvfb,       "-displayfd", "3", "-nolisten", "tcp",
+                                     "-noreset", "-screen",    "0", "640x480x24"};
+    if (resetsWhenIdle) std::erase(args, "-noreset");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
