@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -71,6 +72,17 @@ inline std::string UnusedDisplay() {
     if (stat(("/tmp/.X11-unix/X" + n).c_str(), &info) != 0 && stat(("/tmp/.X" + n + "-lock").c_str(), &info) != 0) {
       return ":" + n;
     }
+  }
+}
+
+// A connection to $DISPLAY. A server in the middle of a reset (a bare one whose
+// last client has just left) turns new clients away for a moment.
+inline xcb_connection_t* ConnectWhenReady() {
+  for (int attempt = 0;; ++attempt) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(connection) || attempt == 100) return connection;
+    xcb_disconnect(connection);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 

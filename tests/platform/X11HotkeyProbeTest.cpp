@@ -259,6 +259,19 @@ TEST_F(X11HotkeyProbe, NoticeOnlyOnAWaylandSession) {
   EXPECT_EQ(probe->Notice(), "");
 }
 
+// A bare X server resets itself when its last client leaves and drops the
+// connections that arrive meanwhile: a probe made just then still connects.
+TEST(X11HotkeyProbeOnABareServer, ConnectsRightAfterTheLastClientLeft) {
+  const testing::TPrivateXServer server(/*resetsWhenIdle=*/true);
+  ASSERT_TRUE(server.Running()) << server.Failure();
+  for (int round = 0; round < 10; ++round) {
+    xcb_connection_t* last = testing::ConnectWhenReady();
+    ASSERT_EQ(xcb_connection_has_error(last), 0);
+    xcb_disconnect(last);
+    EXPECT_NO_THROW(platform::CreateNativeHotkeyProbe()) << "round " << round;
+  }
+}
+
 TEST(X11HotkeyProbeUnavailable, NoDisplayIsOneClearLine) {
   struct TCase {
     std::optional<std::string> Display;

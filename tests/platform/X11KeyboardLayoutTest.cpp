@@ -5,14 +5,12 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -174,18 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
 // through a connection of its own, closed again at once.
 constexpr const char* MarkName = "QUORVEL_TEST_MARK";
 
-// A server in the middle of a reset turns new clients away for a moment.
-xcb_connection_t* ConnectWhenReady() {
-  for (int attempt = 0;; ++attempt) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (!xcb_connection_has_error(connection) || attempt == 100) return connection;
-    xcb_disconnect(connection);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-}
-
 void LeaveMark() {
-  xcb_connection_t* connection = ConnectWhenReady();
+  xcb_connection_t* connection = testing::ConnectWhenReady();
   ASSERT_EQ(xcb_connection_has_error(connection), 0);
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
@@ -198,7 +186,7 @@ void LeaveMark() {
 }
 
 bool MarkPresent() {
-  xcb_connection_t* connection = ConnectWhenReady();
+  xcb_connection_t* connection = testing::ConnectWhenReady();
   if (xcb_connection_has_error(connection)) {
     xcb_disconnect(connection);
     return false;
