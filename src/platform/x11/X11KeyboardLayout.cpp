@@ -3,7 +3,6 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
