@@ -56,6 +56,10 @@ void DeleteLastChars(std::string& S, int Count) {
 
 std::string JoinStrings(const std::vector<std::string>& List, const std::string& Separator) {
   std::string result;
+  // Sized once: a results text joins thousands of rows.
+  std::size_t size = List.empty() ? 0 : Separator.size() * (List.size() - 1);
+  for (const std::string& item : List) size += item.size();
+  result.reserve(size);
   for (std::size_t i = 0; i < List.size(); ++i) {
     if (i > 0) result += Separator;
     result += List[i];

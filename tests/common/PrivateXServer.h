@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -74,9 +75,23 @@ inline std::string UnusedDisplay() {
   }
 }
 
+// A connection to $DISPLAY. A server in the middle of a reset (a bare one whose
+// last client has just left) turns new clients away for a moment.
+inline xcb_connection_t* ConnectWhenReady() {
+  for (int attempt = 0;; ++attempt) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(connection) || attempt == 100) return connection;
+    xcb_disconnect(connection);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 class TPrivateXServer {
  public:
-  TPrivateXServer() { Start(); }
+  // resetsWhenIdle: the server resets itself whenever its last client leaves,
+  // as a bare X server does (for the tests about that); otherwise it keeps its
+  // state.
+  explicit TPrivateXServer(bool resetsWhenIdle = false) { Start(resetsWhenIdle); }
   ~TPrivateXServer() {
     FDisplayVariable.reset();
     if (FPid > 0) {
@@ -109,7 +124,7 @@ class TPrivateXServer {
   const std::string& Failure() const { return FFailure; }
 
  private:
-  void Start() {
+  void Start(bool resetsWhenIdle) {
     const std::string xvfb = FindOnPath("Xvfb");
     if (xvfb.empty()) {
       FFailure = "Xvfb is not on PATH (package xvfb)";
@@ -131,7 +146,9 @@ class TPrivateXServer {
     posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
     // Without -noreset the server forgets a changed keyboard layout as soon as
     // its last client (the program that changed it, say) disconnects.
-    std::string args[] = {xvfb, "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"};
+    std::vector<std::string> args = {xvfb,       "-displayfd", "3", "-nolisten", "tcp",
+                                     "-noreset", "-screen",    "0", "640x480x24"};
+    if (resetsWhenIdle) std::erase(args, "-noreset");
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

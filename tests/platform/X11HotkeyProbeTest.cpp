@@ -218,6 +218,21 @@ TEST_F(X11HotkeyProbe, AltFallsBackToMetasModifier) {
   ExpectAnswers({{{FlagAlt, 'T'}, true}, {{FlagAlt, 'U'}, false}, {{FlagAlt | FlagShift, 'T'}, false}});
 }
 
+// A program may grab every key at once (AnyKey) under some modifiers: then
+// each combination of exactly those modifiers is held, whatever the key, and
+// the other combinations on the same keys stay free.
+TEST_F(X11HotkeyProbe, AGrabOfEveryKeyHoldsItsChordOnEveryKey) {
+  const testing::THotkeyHolder holder({"ctrl+alt:#0"});
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  ExpectAnswers({{{FlagAlt | FlagCtrl, 'T'}, true},
+                 {{FlagAlt | FlagCtrl, 0x7B}, true},
+                 {{FlagAlt | FlagCtrl, 0xBA}, true},
+                 {{FlagAlt | FlagCtrl, 0x61}, true},
+                 {{FlagCtrl, 'T'}, false},
+                 {{FlagAlt | FlagCtrl | FlagShift, 'T'}, false},
+                 {{0, 0x7B}, false}});
+}
+
 // A probe made before the layout changed finds the letters where they are now.
 TEST_F(X11HotkeyProbe, FollowsAChangeOfKeyboardLayout) {
   const auto probe = platform::CreateNativeHotkeyProbe();
@@ -242,6 +257,19 @@ TEST_F(X11HotkeyProbe, NoticeOnlyOnAWaylandSession) {
   }
   const testing::TScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
   EXPECT_EQ(probe->Notice(), "");
+}
+
+// A bare X server resets itself when its last client leaves and drops the
+// connections that arrive meanwhile: a probe made just then still connects.
+TEST(X11HotkeyProbeOnABareServer, ConnectsRightAfterTheLastClientLeft) {
+  const testing::TPrivateXServer server(/*resetsWhenIdle=*/true);
+  ASSERT_TRUE(server.Running()) << server.Failure();
+  for (int round = 0; round < 10; ++round) {
+    xcb_connection_t* last = testing::ConnectWhenReady();
+    ASSERT_EQ(xcb_connection_has_error(last), 0);
+    xcb_disconnect(last);
+    EXPECT_NO_THROW(platform::CreateNativeHotkeyProbe()) << "round " << round;
+  }
 }
 
 TEST(X11HotkeyProbeUnavailable, NoDisplayIsOneClearLine) {

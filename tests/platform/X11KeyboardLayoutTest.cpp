@@ -1,9 +1,12 @@
 // Key names from the keyboard of a private Xvfb, under the layouts it is switched to.
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -164,6 +167,60 @@ INSTANTIATE_TEST_SUITE_P(
                       TLayoutCase{"fr", {{0xBA, "M"}, {0xBC, ";"}, {0xBE, ":"}, {0xBF, "!"}, {0xC0, "²"}}},
                       TLayoutCase{"ru", {{0xBA, "Ж"}, {0xDB, "Х"}, {0xBC, "Б"}, {0xDE, "Э"}}}),
     [](const ::testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Layout); });
+
+// A property of the root window that a server reset wipes out, set or read
+// through a connection of its own, closed again at once.
+constexpr const char* MarkName = "QUORVEL_TEST_MARK";
+
+void LeaveMark() {
+  xcb_connection_t* connection = testing::ConnectWhenReady();
+  ASSERT_EQ(xcb_connection_has_error(connection), 0);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(MarkName)), MarkName), nullptr);
+  ASSERT_NE(atom, nullptr);
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_STRING, 8, 4, "mark");
+  std::free(atom);
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  xcb_disconnect(connection);
+}
+
+bool MarkPresent() {
+  xcb_connection_t* connection = testing::ConnectWhenReady();
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(MarkName)), MarkName), nullptr);
+  bool present = false;
+  if (atom && atom->atom != XCB_ATOM_NONE) {
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_STRING, 0, 16), nullptr);
+    present = property && property->type == XCB_ATOM_STRING;
+    std::free(property);
+  }
+  std::free(atom);
+  xcb_disconnect(connection);
+  return present;
+}
+
+// An X server that loses its last client resets itself, and whoever connects
+// next waits for that. A layout keeps its connection while it lives, so the
+// probe that follows it in a run does not wait for a reset of a bare server.
+TEST(X11KeyboardLayoutOnABareServer, NoResetWhileTheLayoutLives) {
+  const testing::TPrivateXServer server(/*resetsWhenIdle=*/true);
+  ASSERT_TRUE(server.Running()) << server.Failure();
+  auto layout = platform::x11::CreateX11KeyboardLayout();
+  EXPECT_EQ(layout->SystemKeyName(0xBA), ";");
+  ASSERT_NO_FATAL_FAILURE(LeaveMark());
+  EXPECT_TRUE(MarkPresent()) << "the server reset after the layout was read";
+  // Without the layout the last client's leaving does reset the server.
+  layout.reset();
+  ASSERT_NO_FATAL_FAILURE(LeaveMark());
+  EXPECT_FALSE(MarkPresent()) << "the server kept its state: a reset could not be seen";
+}
 
 TEST(X11KeyboardLayoutWithoutDisplay, NamesComeFromTheDefaultKeymap) {
   const std::string unused = testing::UnusedDisplay();

@@ -106,6 +106,15 @@ const TVirtualKeyMapping* FindVirtualKey(int virtualKey) {
   return mapping.VirtualKey == 0 ? nullptr : &mapping;
 }
 
+void TKeysymIndex::Add(std::uint32_t keysym, std::uint32_t keyCode) {
+  if (keysym != XKB_KEY_NoSymbol) FKeyCodes[keysym].push_back(keyCode);
+}
+
+std::vector<std::uint32_t> TKeysymIndex::KeyCodesOf(std::uint32_t keysym) const {
+  const auto found = FKeyCodes.find(keysym);
+  return found == FKeyCodes.end() ? std::vector<std::uint32_t>() : found->second;
+}
+
 std::vector<std::uint32_t> X11KeyCodes(int virtualKey, const TKeyboardQuery& keyboard) {
   const TVirtualKeyMapping* mapping = FindVirtualKey(virtualKey);
   std::vector<std::uint32_t> keyCodes;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace qv::platform::x11 {
@@ -30,6 +31,20 @@ struct TKeyboardQuery {
   std::function<std::vector<std::uint32_t>(std::uint32_t keysym)> KeyCodesOf;
   // Whether the keyboard has a key with this code.
   std::function<bool(std::uint32_t keyCode)> HasKey;
+};
+
+// Which keys carry each keysym, gathered in one pass over a keyboard: a
+// look-up then walks no keymap (a run looks up every key of its groups, and a
+// walk visits every level of every key).
+class TKeysymIndex {
+ public:
+  // The key carries the keysym at some level; NoSymbol is left out.
+  void Add(std::uint32_t keysym, std::uint32_t keyCode);
+  // The keys that carry the keysym, as TKeyboardQuery::KeyCodesOf answers.
+  std::vector<std::uint32_t> KeyCodesOf(std::uint32_t keysym) const;
+
+ private:
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> FKeyCodes;
 };
 
 // The X key codes standing for a virtual-key code on this keyboard, ascending

@@ -8,6 +8,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -118,26 +119,40 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
     return held;
   }
 
-  // Overlapped: every request is sent before the first answer is read, so the
-  // whole run costs about one round trip. Each grab is followed at once by its
-  // release -- which only ever releases a grab of this client, so it is
-  // harmless after a refusal -- so the server never holds more than one of our
-  // grabs at a time. (Holding them all until the end would make the server
-  // compare each new grab with thousands of ours, slower than one at a time.)
+  // Two passes. The first grabs each key code of the batch once, under
+  // AnyModifier: the server refuses that exactly when another client holds the
+  // key under some modifiers (or holds every key), so a granted one clears all
+  // of the key's combinations at once, and most keys are free. The second
+  // tries the combinations on the refused keys grab by grab.
   std::vector<bool> AreHeld(std::span<const THotkey> hotkeys) override {
     RefreshIfRemapped();
+    std::vector<TGrab> keys;
+    std::array<bool, 256> seen{};
+    for (const THotkey& hotkey : hotkeys) {
+      for (const std::uint32_t keyCode : KeyCodesOf(hotkey.KeyCode)) {
+        if (!std::exchange(seen[keyCode], true)) {
+          keys.push_back({static_cast<xcb_keycode_t>(keyCode), XCB_MOD_MASK_ANY});
+        }
+      }
+    }
+    std::array<bool, 256> taken{};
+    const std::vector<bool> keysRefused = Refused(keys);
+    for (std::size_t k = 0; k < keys.size(); ++k) taken[keys[k].KeyCode] = keysRefused[k];
+
     std::vector<std::size_t> owners;
-    std::vector<xcb_void_cookie_t> cookies;
+    std::vector<TGrab> grabs;
     for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+      const std::vector<std::uint32_t>& keyCodes = KeyCodesOf(hotkeys[i].KeyCode);
+      if (std::none_of(keyCodes.begin(), keyCodes.end(), [&taken](std::uint32_t key) { return taken[key]; })) continue;
       for (const TGrab& grab : GrabsOf(hotkeys[i])) {
         owners.push_back(i);
-        cookies.push_back(SendGrab(grab));
-        SendRelease(grab);
+        grabs.push_back(grab);
       }
     }
     std::vector<bool> held(hotkeys.size(), false);
-    for (std::size_t k = 0; k < cookies.size(); ++k) {
-      if (!Granted(cookies[k])) held[owners[k]] = true;
+    const std::vector<bool> refused = Refused(grabs);
+    for (std::size_t k = 0; k < grabs.size(); ++k) {
+      if (refused[k]) held[owners[k]] = true;
     }
     Sync();
     return held;
@@ -154,6 +169,15 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
     FKeyCodes.clear();
     FKeySymbols.reset(xcb_key_symbols_alloc(FConnection.get()));
     FMasks = ReadModifierMasks(FConnection.get(), FKeySymbols.get());
+    // Every column, so that a keypad digit is found on its NumLock level.
+    FKeysyms = TKeysymIndex();
+    const xcb_setup_t* setup = xcb_get_setup(FConnection.get());
+    for (unsigned keyCode = setup->min_keycode; keyCode <= setup->max_keycode; ++keyCode) {
+      for (int column = 0; column < MaxColumns; ++column) {
+        FKeysyms.Add(xcb_key_symbols_get_keysym(FKeySymbols.get(), static_cast<xcb_keycode_t>(keyCode), column),
+                     keyCode);
+      }
+    }
   }
 
   // The server tells every client when the keyboard changes; key codes and
@@ -171,13 +195,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
     xcb_key_symbols_t* symbols = FKeySymbols.get();
     const xcb_setup_t* setup = xcb_get_setup(FConnection.get());
     TKeyboardQuery query;
-    query.KeyCodesOf = [symbols](std::uint32_t keysym) {
-      std::vector<std::uint32_t> keyCodes;
-      // Searches every column, so a keypad digit is found on its NumLock level.
-      const TReply<xcb_keycode_t> found(xcb_key_symbols_get_keycode(symbols, keysym));
-      for (const xcb_keycode_t* code = found.get(); code && *code != 0; ++code) keyCodes.push_back(*code);
-      return keyCodes;
-    };
+    query.KeyCodesOf = [this](std::uint32_t keysym) { return FKeysyms.KeyCodesOf(keysym); };
     query.HasKey = [symbols, setup](std::uint32_t keyCode) {
       if (keyCode < setup->min_keycode || keyCode > setup->max_keycode) return false;
       for (int column = 0; column < MaxColumns; ++column) {
@@ -223,14 +241,34 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
     return grabs;
   }
 
-  // The key codes of a virtual key, looked up once per keyboard mapping: a
-  // lookup walks the whole keymap, and a run asks for each key sixteen times.
+  // The key codes of a virtual key, looked up once per keyboard mapping: a run
+  // asks for each key sixteen times.
   const std::vector<std::uint32_t>& KeyCodesOf(std::uint32_t virtualKey) const {
     auto found = FKeyCodes.find(virtualKey);
     if (found == FKeyCodes.end()) {
       found = FKeyCodes.emplace(virtualKey, X11KeyCodes(static_cast<int>(virtualKey), Keyboard())).first;
     }
     return found->second;
+  }
+
+  // Which of the grabs the server refuses. Overlapped: every request is sent
+  // before the first answer is read, so a pass costs about one round trip.
+  // Each grab is followed at once by its release -- which only ever releases a
+  // grab of this client, so it is harmless after a refusal -- so the server
+  // never holds more than one of our grabs at a time. (Holding them all until
+  // the end would make the server compare each new grab with thousands of
+  // ours, slower than one at a time.)
+  std::vector<bool> Refused(const std::vector<TGrab>& grabs) {
+    std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(grabs.size());
+    for (const TGrab& grab : grabs) {
+      cookies.push_back(SendGrab(grab));
+      SendRelease(grab);
+    }
+    std::vector<bool> refused;
+    refused.reserve(grabs.size());
+    for (const xcb_void_cookie_t cookie : cookies) refused.push_back(!Granted(cookie));
+    return refused;
   }
 
   xcb_void_cookie_t SendGrab(const TGrab& grab) {
@@ -258,6 +296,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
 
   TXcbConnection FConnection;
   mutable std::map<std::uint32_t, std::vector<std::uint32_t>> FKeyCodes;
+  TKeysymIndex FKeysyms;
   xcb_window_t FRoot;
   std::string FDisplayName;
   TKeySymbols FKeySymbols;

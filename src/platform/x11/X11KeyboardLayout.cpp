@@ -3,9 +3,9 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -86,6 +86,10 @@ using TKeymap = std::unique_ptr<xkb_keymap, TUnref>;
 using TState = std::unique_ptr<xkb_state, TUnref>;
 
 struct TKeyboard {
+  // Kept open as long as the keyboard is: closing an X server's only
+  // connection resets the server, and the connection of the probe, which
+  // usually comes next in a run, would wait for that.
+  TXcbConnection Connection;
   TKeymap Keymap;
   TState State;
 };
@@ -93,19 +97,18 @@ struct TKeyboard {
 TKeyboard KeyboardOfDisplay(xkb_context* context) {
   int screen = 0;
   std::string failure;
-  const TXcbConnection connection = ConnectToDisplay(screen, failure);
+  TKeyboard keyboard;
+  keyboard.Connection = ConnectToDisplay(screen, failure);
+  xcb_connection_t* connection = keyboard.Connection.get();
   if (!connection) return {};
-  if (!xkb_x11_setup_xkb_extension(connection.get(), XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+  if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
     return {};
   }
-  const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection.get());
+  const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
   if (device < 0) return {};
-  TKeyboard keyboard;
-  keyboard.Keymap.reset(xkb_x11_keymap_new_from_device(context, connection.get(), device, XKB_KEYMAP_COMPILE_NO_FLAGS));
-  if (keyboard.Keymap) {
-    keyboard.State.reset(xkb_x11_state_new_from_device(keyboard.Keymap.get(), connection.get(), device));
-  }
+  keyboard.Keymap.reset(xkb_x11_keymap_new_from_device(context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  if (keyboard.Keymap) keyboard.State.reset(xkb_x11_state_new_from_device(keyboard.Keymap.get(), connection, device));
   return keyboard;
 }
 
@@ -128,30 +131,19 @@ std::span<const xkb_keysym_t> SymsAtLevel(const TKeyboard& keyboard, xkb_keycode
                    : std::span<const xkb_keysym_t>();
 }
 
-TKeyboardQuery QueryOf(const TKeyboard& keyboard) {
+// Every keysym of every key, at each level of the layout active for the key.
+TKeysymIndex IndexOf(const TKeyboard& keyboard) {
   xkb_keymap* keymap = keyboard.Keymap.get();
-  TKeyboardQuery query;
-  query.KeyCodesOf = [&keyboard, keymap](std::uint32_t keysym) {
-    std::vector<std::uint32_t> keyCodes;
-    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap); ++key) {
-      const xkb_layout_index_t layout = xkb_state_key_get_layout(keyboard.State.get(), key);
-      if (layout == XKB_LAYOUT_INVALID) continue;
-      const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, key, layout);
-      for (xkb_level_index_t level = 0; level < levels; ++level) {
-        const std::span<const xkb_keysym_t> syms = SymsAtLevel(keyboard, key, level);
-        if (std::find(syms.begin(), syms.end(), keysym) != syms.end()) {
-          keyCodes.push_back(key);
-          break;
-        }
-      }
+  TKeysymIndex index;
+  for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap); ++key) {
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(keyboard.State.get(), key);
+    if (layout == XKB_LAYOUT_INVALID) continue;
+    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, key, layout);
+    for (xkb_level_index_t level = 0; level < levels; ++level) {
+      for (const xkb_keysym_t keysym : SymsAtLevel(keyboard, key, level)) index.Add(keysym, key);
     }
-    return keyCodes;
-  };
-  query.HasKey = [keymap](std::uint32_t keyCode) {
-    return keyCode >= xkb_keymap_min_keycode(keymap) && keyCode <= xkb_keymap_max_keycode(keymap) &&
-           xkb_keymap_num_layouts_for_key(keymap, keyCode) > 0;
-  };
-  return query;
+  }
+  return index;
 }
 
 std::string KeysymText(xkb_keysym_t keysym) {
@@ -177,6 +169,8 @@ std::string KeyName(const TKeyboard& keyboard, const std::vector<std::uint32_t>&
   return syms.empty() ? std::string() : KeysymText(syms.front());
 }
 
+// The keymap is read once, when the layout is made; a name is worked out from
+// it when first asked for, since a run seldom needs all of them.
 class TX11KeyboardLayout final : public IKeyboardLayout {
  public:
   TX11KeyboardLayout() {
@@ -185,31 +179,47 @@ class TX11KeyboardLayout final : public IKeyboardLayout {
     if (!context) return;
     // Servers' keymaps often name keysyms this library does not know; that is no news for the user.
     xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);
-    TKeyboard keyboard = KeyboardOfDisplay(context.get());
-    if (!keyboard.State) keyboard = DefaultKeyboard(context.get());
-    if (!keyboard.State) return;
-    const TKeyboardQuery query = QueryOf(keyboard);
-    for (std::size_t code = 0; code < FNames.size(); ++code) {
-      const std::vector<std::uint32_t> keyCodes = X11KeyCodes(static_cast<int>(code), query);
-      FNames[code] = KeyName(keyboard, keyCodes);
-      // The lowest virtual key wins a key code that several stand for.
-      for (const std::uint32_t keyCode : keyCodes) FVirtualKeys.emplace(keyCode, static_cast<int>(code));
-    }
+    FKeyboard = KeyboardOfDisplay(context.get());
+    if (!FKeyboard.State) FKeyboard = DefaultKeyboard(context.get());
+    if (FKeyboard.State) FKeysyms = IndexOf(FKeyboard);
   }
 
   std::string SystemKeyName(int keyCode) override {
     if (keyCode < 0 || keyCode >= static_cast<int>(FNames.size())) return {};
-    return FNames[static_cast<std::size_t>(keyCode)];
+    std::optional<std::string>& name = FNames[static_cast<std::size_t>(keyCode)];
+    if (!name) name = KeyName(FKeyboard, KeyCodesOf(keyCode));
+    return *name;
   }
 
   int VirtualKeyOfKeyCode(std::uint32_t keyCode) override {
-    const auto found = FVirtualKeys.find(keyCode);
-    return found == FVirtualKeys.end() ? 0 : found->second;
+    if (!FVirtualKeys) {
+      FVirtualKeys.emplace();
+      // The lowest virtual key wins a key code that several stand for.
+      for (int code = 0; code < static_cast<int>(FNames.size()); ++code) {
+        for (const std::uint32_t key : KeyCodesOf(code)) FVirtualKeys->emplace(key, code);
+      }
+    }
+    const auto found = FVirtualKeys->find(keyCode);
+    return found == FVirtualKeys->end() ? 0 : found->second;
   }
 
  private:
-  std::array<std::string, 256> FNames;
-  std::map<std::uint32_t, int> FVirtualKeys;
+  std::vector<std::uint32_t> KeyCodesOf(int virtualKey) const {
+    if (!FKeyboard.State) return {};
+    xkb_keymap* keymap = FKeyboard.Keymap.get();
+    TKeyboardQuery query;
+    query.KeyCodesOf = [this](std::uint32_t keysym) { return FKeysyms.KeyCodesOf(keysym); };
+    query.HasKey = [keymap](std::uint32_t keyCode) {
+      return keyCode >= xkb_keymap_min_keycode(keymap) && keyCode <= xkb_keymap_max_keycode(keymap) &&
+             xkb_keymap_num_layouts_for_key(keymap, keyCode) > 0;
+    };
+    return X11KeyCodes(virtualKey, query);
+  }
+
+  TKeyboard FKeyboard;
+  TKeysymIndex FKeysyms;
+  std::array<std::optional<std::string>, 256> FNames;
+  std::optional<std::map<std::uint32_t, int>> FVirtualKeys;
 };
 
 }  // namespace

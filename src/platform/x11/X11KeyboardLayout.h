@@ -8,7 +8,8 @@
 namespace qv::platform::x11 {
 
 // Reads the keymap of $DISPLAY's core keyboard now (or, with no display, the
-// default US keymap) and names every key from it; later layout changes are not seen.
+// default US keymap) and names keys from it; later layout changes are not seen.
+// The connection to the display stays open while the layout lives.
 std::unique_ptr<IKeyboardLayout> CreateX11KeyboardLayout();
 
 }  // namespace qv::platform::x11

@@ -23,6 +23,9 @@ inline TXcbConnection ConnectToDisplay(int& screen, std::string& failure) {
     return nullptr;
   }
   TXcbConnection connection(xcb_connect(display, &screen));
+  // A bare server resets itself when its last client leaves, and drops the
+  // connections that arrive meanwhile; a second attempt waits until it is ready.
+  if (xcb_connection_has_error(connection.get())) connection.reset(xcb_connect(display, &screen));
   // xcb_connect never returns null; a failed connection is an object in error.
   if (xcb_connection_has_error(connection.get())) {
     failure = "cannot open the X display \"" + std::string(display) + "\"";
