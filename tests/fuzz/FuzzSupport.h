@@ -47,9 +47,12 @@ class TMemoryFileSystem : public platform::IFileSystem {
     Folders.insert(Path);
     return 0;
   }
-  std::uint32_t ReadFile(const std::string& Path, std::string& Contents) override {
+  using platform::IFileSystem::ReadFile;
+  std::uint32_t ReadFile(const std::string& Path, std::string& Contents, std::size_t MaxSize) override {
+    Contents.clear();
     const auto Found = Files.find(Path);
     if (Found == Files.end()) return 2;
+    if (Found->second.size() > MaxSize) return platform::FileTooLargeError;
     Contents = Found->second;
     return 0;
   }
