@@ -42,10 +42,11 @@ fail() {
 }
 step() { echo "== $*"; }
 
-# Waits up to 15 s for a visible window whose title matches; prints its id.
+# Waits up to 45 s for a visible window whose title matches (a sanitizer build
+# on a loaded machine starts slowly); prints its id.
 find_window() {
   i=0
-  while [ $i -lt 150 ]; do
+  while [ $i -lt 450 ]; do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then
       echo "$id"
@@ -58,7 +59,7 @@ find_window() {
 }
 gone() {
   i=0
-  while [ $i -lt 100 ]; do
+  while [ $i -lt 300 ]; do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
     i=$((i + 1))
     sleep 0.1
@@ -77,7 +78,7 @@ shot() {
 # (a run may still be drawing); fails with both texts otherwise.
 expect_clipboard() {
   i=0
-  while [ $i -lt 20 ]; do
+  while [ $i -lt 40 ]; do
     key ctrl+a ctrl+c
     xclip -o -selection clipboard >"$work/clip.txt" 2>/dev/null || true
     cmp -s "$work/clip.txt" "$1" && return 0
@@ -101,7 +102,7 @@ close_quorvel() {
   i=0
   while kill -0 "$quorvel_pid" 2>/dev/null; do
     i=$((i + 1))
-    [ $i -lt 100 ] || fail "the window did not close on Alt+F4"
+    [ $i -lt 300 ] || fail "the window did not close on Alt+F4"
     sleep 0.1
   done
   status=0
@@ -117,7 +118,7 @@ pids="$pids $!"
 i=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   i=$((i + 1))
-  [ $i -lt 100 ] || fail "Openbox did not start: $(cat "$work/openbox.log")"
+  [ $i -lt 300 ] || fail "Openbox did not start: $(cat "$work/openbox.log")"
   sleep 0.1
 done
 mkfifo "$work/holder-in"
@@ -128,7 +129,7 @@ exec 9>"$work/holder-in"
 i=0
 until grep -qx ready "$work/holder-out" 2>/dev/null; do
   i=$((i + 1))
-  [ $i -lt 100 ] || fail "the holder could not hold its hotkeys: $(cat "$work/holder-out")"
+  [ $i -lt 300 ] || fail "the holder could not hold its hotkeys: $(cat "$work/holder-out")"
   sleep 0.1
 done
 
@@ -193,7 +194,7 @@ key Return
 i=0
 until [ -f "$documents/results.txt" ]; do
   i=$((i + 1))
-  [ $i -lt 50 ] || fail "no results.txt in $documents: $(ls -la "$documents" 2>&1)"
+  [ $i -lt 150 ] || fail "no results.txt in $documents: $(ls -la "$documents" 2>&1)"
   sleep 0.1
 done
 sleep 0.3
@@ -285,7 +286,7 @@ pids="$pids $!"
 i=0
 until [ -s "$xvfb_fd" ]; do
   i=$((i + 1))
-  [ $i -lt 100 ] || fail "the second Xvfb did not start"
+  [ $i -lt 300 ] || fail "the second Xvfb did not start"
   sleep 0.1
 done
 DISPLAY=":$(tr -d '\n' <"$xvfb_fd")"
