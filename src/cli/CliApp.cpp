@@ -265,7 +265,9 @@ int RunInfo(const std::vector<std::string>& args, const std::string& format, std
   const std::vector<TOwnerSourceState> sources = TOwnerIndex::Read(NativeOwnerSources()).Sources();
   if (format == "json") {
     Json sourcesJson = Json::array();
-    for (const TOwnerSourceState& source : sources) sourcesJson.push_back({{"name", source.Name}, {"found", source.Found}});
+    for (const TOwnerSourceState& source : sources) {
+      sourcesJson.push_back({{"name", source.Name}, {"found", source.Found}});
+    }
     const Json document{{"product", version.ProductName()},
                         {"version", VersionText(version)},
                         {"build", version.Build()},

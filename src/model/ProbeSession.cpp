@@ -67,7 +67,7 @@ class TRegistryProbe final : public platform::IHotkeyProbe {
 }  // namespace
 
 std::unique_ptr<platform::IHotkeyProbe> CreateRegistryProbe(std::unique_ptr<platform::IHotkeyProbe> inner,
-                                                             TOwnerSources registry) {
+                                                            TOwnerSources registry) {
   return std::make_unique<TRegistryProbe>(std::move(inner), std::move(registry));
 }
 

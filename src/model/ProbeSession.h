@@ -26,7 +26,7 @@ std::vector<platform::THotkey> ParseHeldCombinations(const std::string& text);
 // for a holder that runs counts as held too; the registry is read again for
 // every batch. The notice says what can be seen.
 std::unique_ptr<platform::IHotkeyProbe> CreateRegistryProbe(std::unique_ptr<platform::IHotkeyProbe> inner,
-                                                             TOwnerSources registry);
+                                                            TOwnerSources registry);
 
 class TProbeSession {
  public:

@@ -195,7 +195,9 @@ class KdeServiceIntegration : public testing::TPrivateXServerTest {
 
   std::vector<std::string> CheckArgs() const {
     std::vector<std::string> args = {"check", "--format", "json"};
-    for (const TAction& action : Actions) args.insert(args.end(), action.Combinations.begin(), action.Combinations.end());
+    for (const TAction& action : Actions) {
+      args.insert(args.end(), action.Combinations.begin(), action.Combinations.end());
+    }
     args.push_back("Alt+Win+Z");
     return args;
   }
@@ -367,8 +369,9 @@ TEST_F(GnomeSettingsIntegration, BindingsAreFoundWithSchemaAndKey) {
   for (const json& binding : result["bindings"]) {
     EXPECT_FALSE(binding["file"] == workspace && binding["keyCode"] == 0x24) << binding.dump();
   }
-  const std::string note = "org.gnome.desktop.wm.keybindings switch-to-workspace-2: <Super: a modifier without its "
-                           "closing bracket; skipped";
+  const std::string note =
+      "org.gnome.desktop.wm.keybindings switch-to-workspace-2: <Super: a modifier without its "
+      "closing bracket; skipped";
   EXPECT_NE(std::find(result["notes"].begin(), result["notes"].end(), note), result["notes"].end()) << owners.Out;
 
   EXPECT_EQ(FoundLine(Cli({"info"}, Environment()).Out), "Owner sources found:  GNOME settings");

@@ -69,14 +69,14 @@ TEST(DesktopRegistryNotation, QtKeyCodes) {
   constexpr int shift = 0x02000000, ctrl = 0x04000000, alt = 0x08000000, meta = 0x10000000, keypad = 0x20000000;
   const std::vector<std::pair<int, std::string>> cases = {
       {ctrl | alt | 'T', Combo(mcAltCtrl, 'T')},
-      {meta | 0x0100003B, Combo(mcWin, 0x7B)},                // F12
+      {meta | 0x0100003B, Combo(mcWin, 0x7B)},               // F12
       {shift | meta | 0x01000016, Combo(mcShiftWin, 0x21)},  // Page Up
       {alt | 0x01000002, Combo(mcAlt, 0x09)},                // Backtab: Qt's name for Tab with Shift
       {meta | '1', Combo(mcWin, '1')},
       {ctrl | ',', Combo(mcCtrl, 0xBC)},
       {0x20, Combo(mcNone, 0x20)},
-      {0x01000071, Combo(mcNone, 0xAD)},      // Volume Mute
-      {0x01000086, Combo(mcNone, 0xB3)},      // Play/Pause
+      {0x01000071, Combo(mcNone, 0xAD)},       // Volume Mute
+      {0x01000086, Combo(mcNone, 0xB3)},       // Play/Pause
       {0x01000030 + 23, Combo(mcNone, 0x87)},  // F24
       // The keypad bit picks the keypad's key of the same character.
       {keypad | ctrl | '5', Combo(mcCtrl, 0x65)},
@@ -150,7 +150,10 @@ TEST(DesktopRegistrySources, GnomeKeybindingsBySchemaAndKey) {
       "custom-keybindings/custom0/";
   desktop.Gnome.Found = true;
   desktop.Gnome.Keybindings = {
-      {"org.gnome.desktop.wm.keybindings", "switch-to-workspace-1", "Switch to workspace 1", "",
+      {"org.gnome.desktop.wm.keybindings",
+       "switch-to-workspace-1",
+       "Switch to workspace 1",
+       "",
        {"<Super>Home", "<Primary><Alt>1"}},
       {"org.gnome.desktop.wm.keybindings", "minimize", "", "", {"disabled", "", "<Super"}},
       {"org.gnome.settings-daemon.plugins.media-keys", "terminal", "Launch terminal", "", {"<Primary><Alt>t"}},

@@ -73,8 +73,8 @@ constexpr const char* KdeService = "org.kde.kglobalaccel";
 constexpr int CallTimeoutMs = 5000;
 
 // Calls without starting the service: reading must leave the session as it was.
-TVariant Call(GDBusConnection* bus, const char* service, const char* object, const char* interface,
-              const char* method, GVariant* parameters, const char* replyType, std::string& problem) {
+TVariant Call(GDBusConnection* bus, const char* service, const char* object, const char* interface, const char* method,
+              GVariant* parameters, const char* replyType, std::string& problem) {
   GError* error = nullptr;
   GVariant* reply =
       g_dbus_connection_call_sync(bus, service, object, interface, method, parameters, G_VARIANT_TYPE(replyType),
@@ -113,8 +113,10 @@ void ReadComponent(GDBusConnection* bus, const char* path, TKdeShortcutReading& 
 // ------------------------------------------------------------------ GNOME
 
 constexpr const char* KeybindingSchemas[] = {
-    "org.gnome.desktop.wm.keybindings",     "org.gnome.shell.keybindings",
-    "org.gnome.mutter.keybindings",         "org.gnome.mutter.wayland.keybindings",
+    "org.gnome.desktop.wm.keybindings",
+    "org.gnome.shell.keybindings",
+    "org.gnome.mutter.keybindings",
+    "org.gnome.mutter.wayland.keybindings",
     "org.gnome.settings-daemon.plugins.media-keys",
 };
 // The media keys' list of custom keybindings, each at a path of its own.
