@@ -13,6 +13,8 @@ QV_PACKAGES="
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   openbox imagemagick fonts-wine xbindkeys sxhkd
   locales
+  libglib2.0-dev libglib2.0-bin dbus-daemon libkf5globalaccel-bin
+  gsettings-desktop-schemas gnome-settings-daemon-common
 "
 
 qv_sudo() {

@@ -261,7 +261,13 @@ int RunInfo(const std::vector<std::string>& args, const std::string& format, std
   const bool masterPresent = platform::FileSystem().FileExists(config->MasterConfigFilename());
   const bool readAllowed = !config->OptNoConfigRead();
   const bool writeAllowed = !config->OptNoConfigWrite();
+  // Which of the places where programs declare hotkeys are there on this system.
+  const std::vector<TOwnerSourceState> sources = TOwnerIndex::Read(NativeOwnerSources()).Sources();
   if (format == "json") {
+    Json sourcesJson = Json::array();
+    for (const TOwnerSourceState& source : sources) {
+      sourcesJson.push_back({{"name", source.Name}, {"found", source.Found}});
+    }
     const Json document{{"product", version.ProductName()},
                         {"version", VersionText(version)},
                         {"build", version.Build()},
@@ -275,7 +281,8 @@ int RunInfo(const std::vector<std::string>& args, const std::string& format, std
                         {"readAllowed", readAllowed},
                         {"writeAllowed", writeAllowed},
                         {"masterConfig", config->MasterConfigFilename()},
-                        {"masterConfigPresent", masterPresent}};
+                        {"masterConfigPresent", masterPresent},
+                        {"ownerSources", sourcesJson}};
     out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
     return ecDone;
   }
@@ -293,6 +300,13 @@ int RunInfo(const std::vector<std::string>& args, const std::string& format, std
   line("Read configuration:", readAllowed ? "allowed" : "not allowed (" + config->NoReadReason() + ")");
   line("Write configuration:", writeAllowed ? "allowed" : "not allowed (" + config->NoWriteReason() + ")");
   line("master.config:", config->MasterConfigFilename() + (masterPresent ? " (present)" : " (absent)"));
+  std::string found, absent;
+  for (const TOwnerSourceState& source : sources) {
+    std::string& list = source.Found ? found : absent;
+    list += (list.empty() ? "" : ", ") + source.Name;
+  }
+  line("Owner sources found:", found.empty() ? "none" : found);
+  line("Owner sources absent:", absent.empty() ? "none" : absent);
   return ecDone;
 }
 

@@ -141,6 +141,33 @@ constexpr TKeyNameEntry QtKeypadNames[] = {
     {"*", 0x6A}, {"+", 0x6B}, {"-", 0x6D}, {".", 0x6E}, {"/", 0x6F},
 };
 
+struct TQtKeyEntry {
+  int QtKey;
+  int VirtualKey;
+};
+
+// Qt's codes of the named keys the probe tests (Qt::Key; Latin-1 keys are
+// their own upper-case character).
+constexpr TQtKeyEntry QtKeyCodes[] = {
+    {0x01000000, 0x1B}, {0x01000001, 0x09}, {0x01000002, 0x09},  // Escape, Tab, Backtab (Shift+Tab)
+    {0x01000003, 0x08}, {0x01000004, 0x0D}, {0x01000005, 0x0D},  // Backspace, Return, Enter
+    {0x01000006, 0x2D}, {0x01000007, 0x2E}, {0x01000008, 0x13},  // Insert, Delete, Pause
+    {0x01000009, 0x2C}, {0x01000010, 0x24}, {0x01000011, 0x23},  // Print, Home, End
+    {0x01000012, 0x25}, {0x01000013, 0x26}, {0x01000014, 0x27},  // Left, Up, Right
+    {0x01000015, 0x28}, {0x01000016, 0x21}, {0x01000017, 0x22},  // Down, PageUp, PageDown
+    {0x01000024, 0x14}, {0x01000025, 0x90}, {0x01000026, 0x91},  // CapsLock, NumLock, ScrollLock
+    {0x01000053, 0x5B}, {0x01000054, 0x5C}, {0x01000055, 0x5D},  // Super_L, Super_R, Menu
+    {0x01000061, 0xA6}, {0x01000062, 0xA7}, {0x01000063, 0xA9},  // Back, Forward, Stop
+    {0x01000064, 0xA8}, {0x01000070, 0xAE}, {0x01000071, 0xAD},  // Refresh, VolumeDown, VolumeMute
+    {0x01000072, 0xAF}, {0x01000080, 0xB3}, {0x01000081, 0xB2},  // VolumeUp, MediaPlay, MediaStop
+    {0x01000082, 0xB1}, {0x01000083, 0xB0}, {0x01000086, 0xB3},  // MediaPrevious, MediaNext, MediaTogglePlayPause
+    {0x01000090, 0xAC}, {0x01000091, 0xAB}, {0x01000092, 0xAA},  // HomePage, Favorites, Search
+    {0x010000A0, 0xB4}, {0x010000A1, 0xB5}, {0x010000A2, 0xB6},  // LaunchMail, LaunchMedia, Launch0 (My Computer)
+    {0x010000A3, 0xB7}, {0x010000CB, 0xB7},                      // Launch1, Calculator
+};
+
+constexpr int QtKeyF1 = 0x01000030;
+
 }  // namespace
 
 std::span<const TKeyNameEntry> KeysymNameTable() {
@@ -180,6 +207,18 @@ int QtKeyNameToVirtualKey(std::string_view name, bool keypad) {
   }
   for (const TKeyNameEntry& entry : QtNames) {
     if (SameTextAscii(name, entry.Name)) return entry.VirtualKey;
+  }
+  return 0;
+}
+
+int QtKeyToVirtualKey(int key, bool keypad) {
+  if (key == 0x20) return keypad ? 0 : 0x20;
+  // Printable Latin-1 keys are named by their character, as in Qt's text.
+  if (key > 0x20 && key < 0x7F) return QtKeyNameToVirtualKey(std::string(1, static_cast<char>(key)), keypad);
+  if (keypad) return 0;
+  if (key >= QtKeyF1 && key < QtKeyF1 + 24) return 0x70 + (key - QtKeyF1);
+  for (const TQtKeyEntry& entry : QtKeyCodes) {
+    if (entry.QtKey == key) return entry.VirtualKey;
   }
   return 0;
 }

@@ -33,6 +33,11 @@ int KeysymNameToVirtualKey(std::string_view name);
 // "Num+"). Case is ignored; 0 for a key the probe does not test.
 int QtKeyNameToVirtualKey(std::string_view name, bool keypad);
 
+// The virtual key of a Qt key code (Qt::Key, without modifier bits) as KDE's
+// shortcut service hands it out; with `keypad` that of the keypad key. 0 for
+// a key the probe does not test.
+int QtKeyToVirtualKey(int key, bool keypad);
+
 // What a modifier word of an X hotkey program stands for.
 enum class TModifierWord : std::uint8_t {
   Alt,

@@ -23,8 +23,10 @@ TOwnerIndex::TOwnerIndex(TOwnerReading reading)
 
 TOwnerIndex TOwnerIndex::Read(const TOwnerSources& sources) {
   TOwnerReading all;
+  std::vector<TOwnerSourceState> states;
   for (const std::unique_ptr<IOwnerSource>& source : sources) {
     TOwnerReading reading = source->Read();
+    states.push_back({source->Name(), reading.Found});
     std::move(reading.Bindings.begin(), reading.Bindings.end(), std::back_inserter(all.Bindings));
     std::move(reading.Notes.begin(), reading.Notes.end(), std::back_inserter(all.Notes));
   }
@@ -38,7 +40,9 @@ TOwnerIndex TOwnerIndex::Read(const TOwnerSources& sources) {
       binding.Running = found->second;
     }
   }
-  return TOwnerIndex(std::move(all));
+  TOwnerIndex index(std::move(all));
+  index.FSources = std::move(states);
+  return index;
 }
 
 std::vector<const TOwnerBinding*> TOwnerIndex::OwnersOf(TModChord chord, int keyCode) const {

@@ -24,13 +24,15 @@ struct TOwnerBinding {
   TModChord Chord = mcNone;
   int KeyCode = 0;  // Windows virtual-key code, as the probe names the key
   // Where it was found ("xbindkeys", "sxhkd", "i3", "Openbox", "Xfce", "KDE",
-  // "shortcut file", "Windows shell").
+  // "KDE shortcut service", "GNOME settings", "shortcut file", "Windows shell").
   std::string Source;
   // What the combination starts or does, as the declaration says it.
   std::string Program;
   // The program that takes the combination from the system, by its process name.
   std::string Holder;
-  // The file that declares it; empty for the shell's built-in shortcuts.
+  // The file that declares it; for GNOME's settings the schema and the key
+  // (as gsettings names them); empty for the shell's built-in shortcuts and
+  // KDE's service.
   std::string File;
   // 1-based line of the combination in File; 0 when the file has no lines.
   int Line = 0;
@@ -43,6 +45,13 @@ struct TOwnerBinding {
 struct TOwnerReading {
   std::vector<TOwnerBinding> Bindings;
   std::vector<std::string> Notes;
+  // The source is there on this system: its file, service or settings.
+  bool Found = false;
+};
+
+struct TOwnerSourceState {
+  std::string Name;
+  bool Found = false;
 };
 
 class IOwnerSource {
@@ -69,6 +78,8 @@ class TOwnerIndex {
 
   const std::vector<TOwnerBinding>& Bindings() const { return FBindings; }
   const std::vector<std::string>& Notes() const { return FNotes; }
+  // Each source read, in order, and whether it was there.
+  const std::vector<TOwnerSourceState>& Sources() const { return FSources; }
   // Every binding of the combination, in reading order; empty when no source
   // declares it.
   std::vector<const TOwnerBinding*> OwnersOf(TModChord chord, int keyCode) const;
@@ -76,6 +87,7 @@ class TOwnerIndex {
  private:
   std::vector<TOwnerBinding> FBindings;
   std::vector<std::string> FNotes;
+  std::vector<TOwnerSourceState> FSources;
   std::map<std::pair<int, int>, std::vector<std::size_t>> FByCombination;
 };
 
@@ -87,7 +99,12 @@ bool HolderRuns(const std::string& holder, const std::vector<std::string>& progr
 // The sources of this system. Windows: the shortcut files of the user's and
 // all users' desktop and Start menu, and the shell's own Win-key shortcuts.
 // Elsewhere: the configuration files of xbindkeys, sxhkd, i3, Openbox, Xfce and
-// KDE in the user's folders (HOME, XDG_CONFIG_HOME).
+// KDE in the user's folders (HOME, XDG_CONFIG_HOME), then the desktop's own
+// registry (DesktopRegistrySources).
 TOwnerSources NativeOwnerSources();
+
+// The registry of the running desktop: KDE's global shortcut service and
+// GNOME's keybinding settings, each absent where the desktop keeps none.
+TOwnerSources DesktopRegistrySources();
 
 }  // namespace qv

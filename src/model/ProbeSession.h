@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/OwnerIndex.h"
 #include "platform/HotkeyProbe.h"
 
 namespace qv {
@@ -19,10 +20,19 @@ inline constexpr const char* NullProbeVariable = "QUORVEL_NULL_PROBE";
 // combination.
 std::vector<platform::THotkey> ParseHeldCombinations(const std::string& text);
 
+// The probe of a Wayland session. Through XWayland the inner probe sees only
+// the grabs of X11 programs; what the compositor itself takes, the desktop's
+// own registry declares. A combination that a source of the registry binds
+// for a holder that runs counts as held too; the registry is read again for
+// every batch. The notice says what can be seen.
+std::unique_ptr<platform::IHotkeyProbe> CreateRegistryProbe(std::unique_ptr<platform::IHotkeyProbe> inner,
+                                                            TOwnerSources registry);
+
 class TProbeSession {
  public:
   // The pretend probe when the variable is set (a bad list raises EUsageError),
-  // else the native probe (which may raise platform::EProbeUnavailable).
+  // else the native probe (which may raise platform::EProbeUnavailable), on a
+  // Wayland session (WAYLAND_DISPLAY set) together with the desktop's registry.
   TProbeSession();
   // Puts back the probe that was installed before.
   ~TProbeSession();

@@ -1,6 +1,7 @@
 // The current implementation of each platform interface, and the hook through
 // which tests and front ends replace it.
 
+#include "platform/DesktopShortcuts.h"
 #include "platform/FileSystem.h"
 #include "platform/HotkeyProbe.h"
 #include "platform/KeyboardLayout.h"
@@ -18,6 +19,7 @@ IKeyboardLayout* gKeyboardLayout = nullptr;
 IHotkeyProbe* gHotkeyProbe = nullptr;
 IProcessTable* gProcessTable = nullptr;
 IShellLinks* gShellLinks = nullptr;
+IDesktopShortcuts* gDesktopShortcuts = nullptr;
 
 template <typename T>
 T* Replace(T*& slot, T* replacement) {
@@ -42,6 +44,11 @@ IProcessTable* SetProcessTable(IProcessTable* replacement) { return Replace(gPro
 
 IShellLinks& ShellLinks() { return gShellLinks ? *gShellLinks : NativeShellLinks(); }
 IShellLinks* SetShellLinks(IShellLinks* replacement) { return Replace(gShellLinks, replacement); }
+
+IDesktopShortcuts& DesktopShortcuts() { return gDesktopShortcuts ? *gDesktopShortcuts : NativeDesktopShortcuts(); }
+IDesktopShortcuts* SetDesktopShortcuts(IDesktopShortcuts* replacement) {
+  return Replace(gDesktopShortcuts, replacement);
+}
 
 IHotkeyProbe& HotkeyProbe() {
   if (gHotkeyProbe) return *gHotkeyProbe;

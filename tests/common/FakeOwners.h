@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/OwnerIndex.h"
+#include "platform/DesktopShortcuts.h"
 #include "platform/ProcessTable.h"
 #include "platform/ShellLinks.h"
 
@@ -50,6 +51,21 @@ class TFakeShellLinks : public platform::IShellLinks {
 
  private:
   platform::IShellLinks* FPrevious;
+};
+
+// The desktop's shortcut registry as the test sets it, installed while it lives.
+class TFakeDesktopShortcuts : public platform::IDesktopShortcuts {
+ public:
+  TFakeDesktopShortcuts() { FPrevious = platform::SetDesktopShortcuts(this); }
+  ~TFakeDesktopShortcuts() override { platform::SetDesktopShortcuts(FPrevious); }
+  platform::TKdeShortcutReading KdeShortcuts() override { return Kde; }
+  platform::TGnomeKeybindingReading GnomeKeybindings() override { return Gnome; }
+
+  platform::TKdeShortcutReading Kde;
+  platform::TGnomeKeybindingReading Gnome;
+
+ private:
+  platform::IDesktopShortcuts* FPrevious;
 };
 
 // A source that declares exactly what it was given.

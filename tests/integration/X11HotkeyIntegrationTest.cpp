@@ -67,7 +67,10 @@ class X11HotkeyIntegration : public testing::TPrivateXServerTest {
          {"QUORVEL_NULL_PROBE", ""},
          {"WAYLAND_DISPLAY", ""},
          {"HOME", FHome.Text("")},
-         {"XDG_CONFIG_HOME", FHome.Text("config")}});
+         {"XDG_CONFIG_HOME", FHome.Text("config")},
+         {"DBUS_SESSION_BUS_ADDRESS", ""},
+         {"XDG_RUNTIME_DIR", ""},
+         {"GSETTINGS_BACKEND", ""}});
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     return nlohmann::json::parse(r.Out, nullptr, false);
   }

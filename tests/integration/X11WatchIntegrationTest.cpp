@@ -27,13 +27,17 @@ class X11WatchIntegration : public testing::TPrivateXServerTest {
     std::vector<std::string> args{
         testing::BuildExecutable("quorvel-cli"), "watch", "--chords", "all", "--groups", "all"};
     args.insert(args.end(), options.begin(), options.end());
-    // An empty home: no program's declarations, so no owner is named.
+    // An empty home and no desktop session: no program's declarations, so no
+    // owner is named.
     return std::make_unique<testing::TBackgroundProcess>(
         args, testing::TEnvironment{{"DISPLAY", Display()},
                                     {"QUORVEL_NULL_PROBE", ""},
                                     {"WAYLAND_DISPLAY", ""},
                                     {"HOME", FHome.Text("")},
-                                    {"XDG_CONFIG_HOME", FHome.Text("config")}});
+                                    {"XDG_CONFIG_HOME", FHome.Text("config")},
+                                    {"DBUS_SESSION_BUS_ADDRESS", ""},
+                                    {"XDG_RUNTIME_DIR", ""},
+                                    {"GSETTINGS_BACKEND", ""}});
   }
 
  private:

@@ -17,6 +17,7 @@
 #include "common/Process.h"
 #include "common/TempFolder.h"
 #include "common/X11HotkeyHolder.h"
+#include "model/ProbeSession.h"
 #include "platform/HotkeyProbe.h"
 
 namespace qv {
@@ -247,16 +248,23 @@ TEST_F(X11HotkeyProbe, FollowsAChangeOfKeyboardLayout) {
 }
 
 TEST_F(X11HotkeyProbe, NoticeOnlyOnAWaylandSession) {
-  const auto probe = platform::CreateNativeHotkeyProbe();
+  // What every front end shows: the probe of its session. No session bus and
+  // no settings here, so the desktop's registry is absent.
+  const testing::TScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+  const testing::TScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+  const testing::TScopedEnv noSettings("GSETTINGS_BACKEND", std::nullopt);
+  const testing::TScopedEnv noPretence(NullProbeVariable, std::nullopt);
   {
     const testing::TScopedEnv wayland("WAYLAND_DISPLAY", "wayland-0");
-    const std::string notice = probe->Notice();
+    TProbeSession session;
+    const std::string notice = session.Probe().Notice();
     EXPECT_NE(notice.find("Wayland"), std::string::npos) << notice;
-    EXPECT_NE(notice.find("X11"), std::string::npos) << notice;
+    EXPECT_NE(notice.find("outside X11 cannot be seen"), std::string::npos) << notice;
     EXPECT_EQ(notice.find('\n'), std::string::npos);
   }
   const testing::TScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
-  EXPECT_EQ(probe->Notice(), "");
+  TProbeSession session;
+  EXPECT_EQ(session.Probe().Notice(), "");
 }
 
 // A bare X server resets itself when its last client leaves and drops the

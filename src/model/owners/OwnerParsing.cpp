@@ -1,6 +1,7 @@
 #include "model/owners/OwnerParsing.h"
 
 #include <bitset>
+#include <cstdint>
 
 #include "model/HotkeyText.h"
 #include "model/clsGroupListing.h"
@@ -20,6 +21,58 @@ bool ApplyXModifier(TDeclaredKeys& keys, std::string_view word) {
     case TModifierWord::Unknown: return false;
   }
   return false;
+}
+
+TParsedKeys ParseGtkAccelerator(std::string_view accelerator) {
+  TParsedKeys parsed;
+  const std::string_view written = TrimView(accelerator);
+  std::size_t at = 0;
+  while (at < written.size() && written[at] == '<') {
+    const std::size_t close = written.find('>', at);
+    if (close == std::string_view::npos) {
+      parsed.Problem = "a modifier without its closing bracket";
+      return parsed;
+    }
+    std::string_view word = written.substr(at + 1, close - at - 1);
+    // GTK's own spellings; Primary is Control everywhere but on a Mac.
+    if (word == "Primary" || word == "Ctl") word = "Control";
+    if (word == "Shft") word = "Shift";
+    if (word != "Release" && !ApplyXModifier(parsed.Keys, word)) {
+      parsed.Problem = "\"" + std::string(word) + "\" is no modifier";
+      return parsed;
+    }
+    at = close + 1;
+  }
+  const std::string_view key = written.substr(at);
+  if (key.empty()) {
+    parsed.Problem = "no key";
+    return parsed;
+  }
+  parsed.Keys.VirtualKey = KeysymNameToVirtualKey(key);
+  return parsed;
+}
+
+TParsedKeys ParseQtKeyCode(int code) {
+  constexpr std::uint32_t shift = 0x02000000, control = 0x04000000, alt = 0x08000000, meta = 0x10000000,
+                          keypad = 0x20000000, groupSwitch = 0x40000000, keyBits = 0x01FFFFFF;
+  TParsedKeys parsed;
+  const auto bits = static_cast<std::uint32_t>(code);
+  if (bits & 0x80000000u) {
+    parsed.Problem = "no key code";
+    return parsed;
+  }
+  if (bits & shift) parsed.Keys.Modifiers.Include(mkShift);
+  if (bits & control) parsed.Keys.Modifiers.Include(mkCtrl);
+  if (bits & alt) parsed.Keys.Modifiers.Include(mkAlt);
+  if (bits & meta) parsed.Keys.Modifiers.Include(mkWin);
+  if (bits & groupSwitch) parsed.Keys.Untested = "GroupSwitch";
+  const int key = static_cast<int>(bits & keyBits);
+  if (key == 0) {
+    parsed.Problem = "no key";
+    return parsed;
+  }
+  parsed.Keys.VirtualKey = QtKeyToVirtualKey(key, (bits & keypad) != 0);
+  return parsed;
 }
 
 bool IsTestedKey(int virtualKey) {
@@ -83,7 +136,9 @@ void TReadingBuilder::Add(const TDeclaredKeys& keys, const std::string& written,
 
 void TReadingBuilder::Note(int line, const std::string& text) {
   if (FReading.Notes.size() > MaxNotes) return;
-  const std::string where = FFile + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": ";
+  // A source without files (a service) names itself.
+  const std::string where =
+      (FFile.empty() ? FSource : FFile + (line > 0 ? ":" + std::to_string(line) : std::string())) + ": ";
   FReading.Notes.push_back(where + (FReading.Notes.size() < MaxNotes ? text : "more notes; they are left out"));
 }
 

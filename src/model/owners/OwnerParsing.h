@@ -36,6 +36,23 @@ struct TDeclaredKeys {
 // Applies a modifier word of the X programs; false when the word is none.
 bool ApplyXModifier(TDeclaredKeys& keys, std::string_view word);
 
+// A combination in a desktop's own notation, or why it is none: Problem is
+// empty when the text or code is well formed (its key may still be one the
+// probe does not test: VirtualKey 0).
+struct TParsedKeys {
+  TDeclaredKeys Keys;
+  std::string Problem;
+};
+
+// A GTK accelerator as GNOME and Xfce write them: modifiers in angle brackets
+// ("<Super>", "<Primary><Alt>", "<Shift><Control>"), then a keysym name.
+TParsedKeys ParseGtkAccelerator(std::string_view accelerator);
+
+// A Qt key code with its modifier bits, as KDE's shortcut service keeps a
+// shortcut: Shift 0x02000000, Control 0x04000000, Alt 0x08000000, Meta (the
+// Windows key) 0x10000000, Keypad 0x20000000, GroupSwitch 0x40000000.
+TParsedKeys ParseQtKeyCode(int code);
+
 // Whether the probe tests the key: it is one of the key groups' keys.
 bool IsTestedKey(int virtualKey);
 

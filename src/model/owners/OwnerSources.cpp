@@ -39,6 +39,7 @@ class TConfigFileSource final : public IOwnerSource {
       } else {
         reading = FParser(text, file, FKeyCodes);
       }
+      reading.Found = true;
       return reading;
     }
     return {};
@@ -67,6 +68,7 @@ class TShellLinkSource final : public IOwnerSource {
 
   TOwnerReading Read() override {
     TOwnerReading reading;
+    reading.Found = true;
     std::vector<std::string> seen;
     for (const TShortcutFolder& entry : FFolders) {
       // Named, not bound: clang before 16 cannot capture a structured binding in a lambda.
@@ -171,6 +173,7 @@ class TShellShortcutSource final : public IOwnerSource {
 
   TOwnerReading Read() override {
     TOwnerReading reading;
+    reading.Found = true;
     for (const TShellShortcut& shortcut : ShellShortcuts) {
       TOwnerBinding binding;
       binding.Chord = shortcut.Chord;
@@ -228,7 +231,10 @@ TOwnerSources NativeOwnerSources() {
   const TKeyCodeMap keyCodes = [](std::uint32_t keyCode) {
     return platform::KeyboardLayout().VirtualKeyOfKeyCode(keyCode);
   };
-  return XConfigSources(GetSystemFolder(TSystemFolder::User), GetSystemFolder(TSystemFolder::AppData), keyCodes);
+  TOwnerSources sources =
+      XConfigSources(GetSystemFolder(TSystemFolder::User), GetSystemFolder(TSystemFolder::AppData), keyCodes);
+  for (std::unique_ptr<IOwnerSource>& source : DesktopRegistrySources()) sources.push_back(std::move(source));
+  return sources;
 }
 
 }  // namespace qv

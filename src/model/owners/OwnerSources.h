@@ -35,4 +35,11 @@ std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<TShortcutFolder>
 // The Win-key shortcuts that the Windows shell documents for itself.
 std::unique_ptr<IOwnerSource> CreateShellShortcutSource();
 
+// KDE's global shortcut service: every action's active keys, each named
+// "Component: Action", held by kglobalaccel (or KWin).
+std::unique_ptr<IOwnerSource> CreateKdeServiceSource();
+// GNOME's keybindings: the window manager's, the shell's, mutter's and the
+// media keys' (custom keybindings included), each named by its schema and key.
+std::unique_ptr<IOwnerSource> CreateGnomeSettingsSource();
+
 }  // namespace qv

@@ -22,7 +22,6 @@ namespace qv {
 
 namespace {
 
-using owners::TDeclaredKeys;
 using owners::TXmlElement;
 
 const TXmlElement* NamedProperty(const TXmlElement& parent, std::string_view name) {
@@ -39,26 +38,12 @@ void AddAccelerator(const TXmlElement& property, const std::string& holder, owne
   const std::string* value = property.Attribute("value");
   if (!name || !type || *type != "string" || !value) return;
   const std::string written(owners::TrimView(*name));
-  TDeclaredKeys keys;
-  std::size_t at = 0;
-  while (at < written.size() && written[at] == '<') {
-    const std::size_t close = written.find('>', at);
-    if (close == std::string::npos) {
-      builder.Note(property.Line, written + ": a modifier without its closing bracket; skipped");
-      return;
-    }
-    std::string word = written.substr(at + 1, close - at - 1);
-    // GTK's own spellings; Primary is Control everywhere but on a Mac.
-    if (word == "Primary" || word == "Ctl") word = "Control";
-    if (word == "Shft") word = "Shift";
-    if (word != "Release" && !owners::ApplyXModifier(keys, word)) {
-      builder.Note(property.Line, written + ": \"" + word + "\" is no modifier; skipped");
-      return;
-    }
-    at = close + 1;
+  const owners::TParsedKeys parsed = owners::ParseGtkAccelerator(written);
+  if (!parsed.Problem.empty()) {
+    builder.Note(property.Line, written + ": " + parsed.Problem + "; skipped");
+    return;
   }
-  keys.VirtualKey = KeysymNameToVirtualKey(written.substr(at));
-  builder.Add(keys, written, owners::CommandText(*value), holder, property.Line);
+  builder.Add(parsed.Keys, written, owners::CommandText(*value), holder, property.Line);
 }
 
 }  // namespace

@@ -158,12 +158,6 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
     return held;
   }
 
-  std::string Notice() const override {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!wayland || !*wayland) return {};
-    return "On a Wayland session only the hotkeys of X11 programs (through XWayland) are visible.";
-  }
-
  private:
   void LoadKeyboard() {
     FKeyCodes.clear();
