@@ -13,6 +13,7 @@ QV_PACKAGES="
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   openbox imagemagick fonts-wine xbindkeys sxhkd
   locales
+  dpkg-dev lintian go-md2man unzip
 "
 
 qv_sudo() {
