@@ -59,22 +59,26 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 
   set(qv_doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvel")
-  string(TIMESTAMP QV_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  # The day of the build (SOURCE_DATE_EPOCH's, when set); at midnight, so that
+  # configuring again that day leaves the file as it was.
+  string(TIMESTAMP QV_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
   configure_file("${PROJECT_SOURCE_DIR}/res/linux/changelog.in" "${qv_package_files}/changelog" @ONLY)
   configure_file("${PROJECT_SOURCE_DIR}/res/linux/copyright.in" "${qv_package_files}/copyright" @ONLY)
-  configure_file("${PROJECT_SOURCE_DIR}/README.md" "${qv_package_files}/README.md" COPYONLY)
 
   # Debian keeps manual pages and longer documents compressed, without a time
   # stamp in the gzip header so that the same sources give the same package.
-  set(qv_compressed)
-  foreach(file changelog README.md)
-    add_custom_command(OUTPUT "${qv_package_files}/${file}.gz"
-      COMMAND gzip -9nkf "${file}"
-      DEPENDS "${qv_package_files}/${file}"
-      WORKING_DIRECTORY "${qv_package_files}"
-      VERBATIM)
-    list(APPEND qv_compressed "${qv_package_files}/${file}.gz")
-  endforeach()
+  add_custom_command(OUTPUT "${qv_package_files}/changelog.gz"
+    COMMAND gzip -9nkf changelog
+    DEPENDS "${qv_package_files}/changelog"
+    WORKING_DIRECTORY "${qv_package_files}"
+    VERBATIM)
+  add_custom_command(OUTPUT "${qv_package_files}/README.md.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/README.md" README.md
+    COMMAND gzip -9nf README.md
+    DEPENDS "${PROJECT_SOURCE_DIR}/README.md"
+    WORKING_DIRECTORY "${qv_package_files}"
+    VERBATIM)
+  set(qv_compressed "${qv_package_files}/changelog.gz" "${qv_package_files}/README.md.gz")
 
   # The manual pages are Markdown in res/linux, turned into roff by go-md2man.
   find_program(QV_GO_MD2MAN go-md2man)
