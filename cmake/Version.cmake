@@ -24,8 +24,12 @@ set(QV_FILE_VERSION "${QV_VERSION_MAJOR}.${QV_VERSION_MINOR}.${QV_VERSION_RELEAS
 set(QV_PRODUCT_VERSION "${QV_VERSION_MAJOR}.${QV_VERSION_MINOR}.${QV_VERSION_RELEASE}")
 set(QV_COMPANY_NAME "Mirelday")
 set(QV_PRODUCT_NAME "Mirelday Quorvel")
-set(QV_LEGAL_COPYRIGHT "Copyright (C) 2026 Mirelday")
+set(QV_COPYRIGHT_YEAR 2026)
+set(QV_LEGAL_COPYRIGHT "Copyright (C) ${QV_COPYRIGHT_YEAR} ${QV_COMPANY_NAME}")
 set(QV_COMMENTS "${PROJECT_DESCRIPTION}")
+# Where users reach the makers: the About box, the help text and the packages' metadata.
+set(QV_WEB_PAGE "https://www.mirelday.example/quorvel/")
+set(QV_CONTACT_EMAIL "quorvel@mirelday.example")
 
 # The program as the compiled-in record describes it. The command line resolves
 # everything as the GUI beside it would, so one record serves both.
@@ -47,7 +51,7 @@ function(qv_version_rc_string out text)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-foreach(name COMPANY_NAME PRODUCT_NAME LEGAL_COPYRIGHT COMMENTS FILE_VERSION PRODUCT_VERSION
+foreach(name COMPANY_NAME PRODUCT_NAME LEGAL_COPYRIGHT COMMENTS FILE_VERSION PRODUCT_VERSION WEB_PAGE CONTACT_EMAIL
              RECORD_DESCRIPTION RECORD_INTERNAL_NAME RECORD_ORIGINAL_FILENAME)
   qv_version_c_string(QV_C_${name} "${QV_${name}}")
 endforeach()

@@ -15,6 +15,7 @@ QV_PACKAGES="
   locales
   libglib2.0-dev libglib2.0-bin dbus-daemon libkf5globalaccel-bin
   gsettings-desktop-schemas gnome-settings-daemon-common
+  dpkg-dev lintian go-md2man unzip
 "
 
 qv_sudo() {

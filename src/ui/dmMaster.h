@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "VersionRecord.h"
 #include "model/QVdecl.h"
 
 namespace qv::ui {
 
-// The program's web page and contact address.
-inline constexpr const char* ProgramWebPage = "https://www.mirelday.example/quorvel/";
-inline constexpr const char* ContactEmail = "quorvel@mirelday.example";
+// The program's web page and contact address, defined with its version.
+inline constexpr const char* ProgramWebPage = version::WebPage;
+inline constexpr const char* ContactEmail = version::ContactEmail;
 
 struct TColor {
   std::uint8_t R = 0;

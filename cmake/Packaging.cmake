@@ -1,0 +1,105 @@
+# What a user downloads, made by CPack from a preset's build (scripts/package):
+# a Debian package from the Linux build, a zip of the programs from a Windows
+# build. Both carry the version and the makers' details of Version.cmake.
+
+set(CPACK_PACKAGE_NAME quorvel)
+set(CPACK_PACKAGE_VENDOR "${QV_COMPANY_NAME}")
+set(CPACK_PACKAGE_VERSION "${QV_PRODUCT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "${QV_COMPANY_NAME} <${QV_CONTACT_EMAIL}>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${QV_WEB_PAGE}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "shows which global hotkeys other programs hold")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quorvel tries to claim every chosen combination of modifier keys and key\n"
+    "as a global hotkey of its own, releases each one it gets at once, and\n"
+    "reports the combinations the X server refuses: those are held by another\n"
+    "program. Where a known program (xbindkeys, sxhkd, i3, Openbox, Xfce, KDE)\n"
+    "declares a held combination, it names the likely owner.\n"
+    "\n"
+    "The package holds the window (quorvel) and the command line for scripts\n"
+    "(quorvel-cli).")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# Released programs carry no symbols; the builds' own copies keep theirs for debugging.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
+# Packaging builds just the programs it ships, not every test of the preset.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(qv_package_files "${PROJECT_BINARY_DIR}/package-files")
+
+if(WIN32)
+  # The zip: the two programs, a short README and a master.config whose
+  # settings are all commented out, everything in one folder that can be
+  # unpacked anywhere (a USB stick included). Notepad wants CR LF.
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME "Quorvel-${QV_PRODUCT_VERSION}-win64")
+  else()
+    set(CPACK_PACKAGE_FILE_NAME "Quorvel-${QV_PRODUCT_VERSION}-win32")
+  endif()
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  foreach(file README.txt master.config)
+    configure_file("${PROJECT_SOURCE_DIR}/res/win32/${file}.in" "${qv_package_files}/${file}" @ONLY NEWLINE_STYLE CRLF)
+  endforeach()
+  install(TARGETS Quorvel quorvel-cli RUNTIME DESTINATION .)
+  install(FILES "${qv_package_files}/README.txt" "${qv_package_files}/master.config" DESTINATION .)
+else()
+  # The Debian package: the programs, menu entry and icons (installed by
+  # src/ui/qt), the manual pages, and the documentation in Debian's form.
+  include(GNUInstallDirs)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+  # The libraries come from the binaries themselves (dpkg-shlibdeps).
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The About box opens the web page through xdg-open, which no binary links.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+
+  set(qv_doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvel")
+  # The day of the build (SOURCE_DATE_EPOCH's, when set); at midnight, so that
+  # configuring again that day leaves the file as it was.
+  string(TIMESTAMP QV_CHANGELOG_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
+  configure_file("${PROJECT_SOURCE_DIR}/res/linux/changelog.in" "${qv_package_files}/changelog" @ONLY)
+  configure_file("${PROJECT_SOURCE_DIR}/res/linux/copyright.in" "${qv_package_files}/copyright" @ONLY)
+
+  # Debian keeps manual pages and longer documents compressed, without a time
+  # stamp in the gzip header so that the same sources give the same package.
+  add_custom_command(OUTPUT "${qv_package_files}/changelog.gz"
+    COMMAND gzip -9nkf changelog
+    DEPENDS "${qv_package_files}/changelog"
+    WORKING_DIRECTORY "${qv_package_files}"
+    VERBATIM)
+  add_custom_command(OUTPUT "${qv_package_files}/README.md.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/README.md" README.md
+    COMMAND gzip -9nf README.md
+    DEPENDS "${PROJECT_SOURCE_DIR}/README.md"
+    WORKING_DIRECTORY "${qv_package_files}"
+    VERBATIM)
+  set(qv_compressed "${qv_package_files}/changelog.gz" "${qv_package_files}/README.md.gz")
+
+  # The manual pages are Markdown in res/linux, turned into roff by go-md2man.
+  find_program(QV_GO_MD2MAN go-md2man)
+  set(qv_man_pages)
+  if(QV_GO_MD2MAN)
+    foreach(page quorvel quorvel-cli)
+      configure_file("${PROJECT_SOURCE_DIR}/res/linux/${page}.1.md" "${qv_package_files}/${page}.1.md" @ONLY)
+      add_custom_command(OUTPUT "${qv_package_files}/${page}.1.gz"
+        COMMAND "${QV_GO_MD2MAN}" -in "${page}.1.md" -out "${page}.1"
+        COMMAND gzip -9nkf "${page}.1"
+        DEPENDS "${qv_package_files}/${page}.1.md"
+        WORKING_DIRECTORY "${qv_package_files}"
+        VERBATIM)
+      list(APPEND qv_man_pages "${qv_package_files}/${page}.1.gz")
+    endforeach()
+    install(FILES ${qv_man_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+  else()
+    message(WARNING "go-md2man not found: the manual pages are not built (scripts/deps.sh installs it)")
+  endif()
+  add_custom_target(qv_package_docs ALL DEPENDS ${qv_compressed} ${qv_man_pages})
+  install(FILES ${qv_compressed} "${qv_package_files}/copyright" DESTINATION "${qv_doc_dir}")
+endif()
+
+include(CPack)

@@ -1,0 +1,193 @@
+#!/bin/sh
+# Checks the packages that scripts/package wrote into dist/:
+# - one version everywhere: the file names, the .deb's control data, the
+#   Windows version resources and what `quorvel-cli info` prints;
+# - the .deb: no lintian error, stripped programs, installs with dpkg, its
+#   programs run from /usr/bin, and removing it leaves none of its files;
+# - the zip: its files, CR LF texts, stripped 32-bit programs (Quorvel.exe
+#   under 3 MB), and unpacked into a Wine drive the command line reports the
+#   normal run mode, then the portable one with its folders beside the program
+#   once portable=1 is uncommented in master.config.
+#   check_packages.sh WINE_PRESET
+# WINE_PRESET is the Windows preset whose Wine runs here: win32, or win64 on a
+# machine that cannot run 32-bit programs, whose quorvel-cli.exe then stands in
+# for the zip's in the unpacked folder.
+set -eu
+cd "$(dirname "$0")/../.."
+wine_preset=$1
+cr=$(printf '\r')
+
+fail() {
+  echo "check_packages: FAILED: $*" >&2
+  exit 1
+}
+# expect_line TEXT LABEL VALUE: TEXT has the line "LABEL<blanks>VALUE".
+expect_line() {
+  printf '%s\n' "$1" | grep -qx "$2 *$(printf '%s' "$3" | sed 's/[][\.*^$]/\\&/g')" ||
+    fail "expected \"$2 $3\" in:
+$1"
+}
+
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build/linux/CPackConfig.cmake)
+[ -n "$version" ] || fail "no version in build/linux/CPackConfig.cmake"
+echo "== the version defined in the build: $version"
+deb="dist/quorvel_${version}_amd64.deb"
+zip="dist/Quorvel-${version}-win32.zip"
+[ -f "$deb" ] || fail "$deb is missing"
+[ -f "$zip" ] || fail "$zip is missing"
+[ "$(wc -l <dist/SHA256SUMS)" -eq 2 ] || fail "SHA256SUMS does not list exactly the two packages"
+(cd dist && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the packages"
+
+# The README's install lines name the files of this version.
+for name in "${deb#dist/}" "${zip#dist/}"; do
+  grep -qF "$name" README.md || fail "the README's install section does not name $name"
+done
+
+work=$(mktemp -d)
+installed=0
+unpacked=""
+cleanup() {
+  [ $installed -eq 0 ] || dpkg -r quorvel >/dev/null 2>&1 || true
+  [ -z "$unpacked" ] || rm -rf "$unpacked"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== $deb"
+for field in Package:quorvel Version:"$version" Architecture:amd64; do
+  name=${field%%:*}
+  value=$(dpkg-deb -f "$deb" "$name")
+  [ "$value" = "${field#*:}" ] || fail "$name is \"$value\", not ${field#*:}"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libc6 libqt6widgets6 libxcb1 libxkbcommon-x11-0; do
+  printf '%s\n' "$depends" | grep -q "\\b$library\\b" || fail "the dependencies lack $library"
+done
+dpkg-deb -x "$deb" "$work/deb"
+for file in usr/bin/quorvel usr/bin/quorvel-cli usr/share/applications/quorvel.desktop \
+  usr/share/icons/hicolor/48x48/apps/quorvel.png usr/share/icons/hicolor/scalable/apps/quorvel.svg \
+  usr/share/man/man1/quorvel.1.gz usr/share/man/man1/quorvel-cli.1.gz \
+  usr/share/doc/quorvel/copyright usr/share/doc/quorvel/changelog.gz usr/share/doc/quorvel/README.md.gz; do
+  [ -f "$work/deb/$file" ] || fail "the package lacks /$file"
+done
+for program in quorvel quorvel-cli; do
+  kind=$(file -b "$work/deb/usr/bin/$program")
+  case "$kind" in
+    *"not stripped"* | *"with debug_info"*) fail "/usr/bin/$program is not stripped: $kind" ;;
+    *ELF*stripped*) ;;
+    *) fail "/usr/bin/$program: $kind" ;;
+  esac
+done
+zcat "$work/deb/usr/share/man/man1/quorvel-cli.1.gz" | grep -q "^\\.TH QUORVEL-CLI 1 .*Quorvel $version" ||
+  fail "the manual page of quorvel-cli is not of version $version"
+
+echo "== lintian"
+lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true
+lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports an error"
+
+echo "== $zip"
+top="Quorvel-${version}-win32"
+listing=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
+expected=$(printf '%s\n' "$top/Quorvel.exe" "$top/README.txt" "$top/master.config" "$top/quorvel-cli.exe" | sort)
+[ "$listing" = "$expected" ] || fail "the zip holds
+$listing
+instead of
+$expected"
+unzip -q "$zip" -d "$work/zip"
+for text in README.txt master.config; do
+  ! grep -qv "$cr\$" "$work/zip/$top/$text" || fail "$text has a line not ended by CR LF"
+done
+# Every setting is commented out; only the section headers stand.
+! grep -v -e '^;' -e "^\\[[A-Za-z]*\\]$cr\$" "$work/zip/$top/master.config" ||
+  fail "master.config has a line above that is neither a comment nor a section header"
+grep -q "^;portable=1$cr\$" "$work/zip/$top/master.config" || fail "master.config has no ;portable=1 line"
+for exe in Quorvel.exe quorvel-cli.exe; do
+  path="$work/zip/$top/$exe"
+  kind=$(file -b "$path")
+  case "$kind" in
+    "PE32 executable"*"Intel 80386"*) ;;
+    *) fail "$exe is not a 32-bit Windows program: $kind" ;;
+  esac
+  i686-w64-mingw32-nm "$path" 2>&1 | grep -q 'no symbols' || fail "$exe is not stripped"
+  # The version resource as the resource compiler reads it back.
+  resource=$(i686-w64-mingw32-windres -i "$path" -O rc 2>/dev/null | tr -d '\r')
+  for field in FILEVERSION PRODUCTVERSION; do
+    value=$(printf '%s\n' "$resource" | sed -n "s/^ *$field \([0-9]*\), *\([0-9]*\), *\([0-9]*\), *[0-9]*\$/\1.\2.\3/p")
+    [ "$value" = "$version" ] || fail "the $field of $exe is \"$value\", not $version"
+  done
+  printf '%s\n' "$resource" | grep -q "VALUE \"ProductVersion\", \"$version\"" ||
+    fail "the ProductVersion string of $exe is not $version"
+  echo "$exe: $(stat -c %s "$path") bytes, $kind, version $value"
+done
+size=$(stat -c %s "$work/zip/$top/Quorvel.exe")
+[ "$size" -lt 3000000 ] || fail "Quorvel.exe has $size bytes, more than 3 MB"
+
+echo "== the zip unpacked into a Wine drive ($wine_preset Wine)"
+wine_run="build/$wine_preset/wine-run"
+"$wine_run" --check || fail "Wine cannot start the $wine_preset build's programs"
+drive_c="build/$wine_preset/wineprefix/drive_c"
+unpacked=$(mktemp -d "$drive_c/package-check.XXXXXX")
+unzip -q "$zip" -d "$unpacked"
+if [ "$wine_preset" != win32 ]; then
+  echo "(32-bit programs cannot run here: the $wine_preset build's quorvel-cli.exe runs in place of the zip's)"
+  cp "build/$wine_preset/bin/quorvel-cli.exe" "$unpacked/$top/quorvel-cli.exe"
+fi
+folder="C:\\$(basename "$unpacked")\\$top\\"
+cli_info() {
+  DISPLAY='' "$wine_run" "${folder}quorvel-cli.exe" info </dev/null | tr -d '\r'
+}
+info=$(cli_info)
+printf '%s\n' "$info"
+printf '%s\n' "$info" | grep -q "^Version: *$version build [0-9]" || fail "quorvel-cli.exe info names another version"
+printf '%s\n' "$info" | grep -q "^Run mode: *normal (" || fail "the unpacked zip does not run in the normal mode"
+appdata='C:\\users\\[^\\]*\\AppData\\Roaming'
+printf '%s\n' "$info" | grep -q "^Configuration folder: *$appdata\\\\Mirelday\\\\Quorvel\\\\config\\\\\$" ||
+  fail "the normal mode's configuration folder is not in the user's application data"
+expect_line "$info" "master.config:" "${folder}master.config (present)"
+
+sed -i "s/^;portable=1$cr\$/portable=1$cr/" "$unpacked/$top/master.config"
+info=$(cli_info)
+printf '%s\n' "$info"
+expect_line "$info" "Run mode:" "portable (portable=1 in master.config)"
+expect_line "$info" "Configuration folder:" "${folder}config\\"
+expect_line "$info" "Configuration file:" "${folder}config\\Quorvel-config.ini (not found)"
+expect_line "$info" "Log folder:" "${folder}log\\"
+
+echo "== dpkg -i and dpkg -r"
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=""
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  as_root="sudo -n"
+else
+  echo "SKIPPED: installing the package needs root, or sudo without a password"
+  exit 0
+fi
+if dpkg-query -W -f='${db:Status-Status}' quorvel 2>/dev/null | grep -qv '^not-installed$'; then
+  echo "SKIPPED: a quorvel package is installed on this machine already, and is left as it is"
+  exit 0
+fi
+$as_root dpkg -i "$deb" || fail "dpkg -i $deb failed"
+installed=1
+[ "$(dpkg-query -W -f='${Version}' quorvel)" = "$version" ] || fail "dpkg reports another version installed"
+home="$work/home"
+mkdir -p "$home"
+info=$(env -u XDG_CONFIG_HOME HOME="$home" /usr/bin/quorvel-cli info)
+printf '%s\n' "$info"
+printf '%s\n' "$info" | grep -q "^Version: *$version build [0-9]" ||
+  fail "/usr/bin/quorvel-cli info names another version"
+printf '%s\n' "$info" | grep -q "^Run mode: *normal (" || fail "/usr/bin/quorvel-cli does not run in the normal mode"
+expect_line "$info" "Configuration folder:" "$home/.config/Mirelday/quorvel/config/"
+groups=$(HOME="$home" /usr/bin/quorvel-cli groups) || fail "/usr/bin/quorvel-cli groups failed"
+printf '%s\n' "$groups" | grep -qx 'TOTAL keys *125' || fail "/usr/bin/quorvel-cli groups does not count 125 keys:
+$groups"
+echo "/usr/bin/quorvel-cli groups: $(printf '%s\n' "$groups" | wc -l) lines"
+dpkg -L quorvel >"$work/files"
+$as_root dpkg -r quorvel || fail "dpkg -r quorvel failed"
+installed=0
+status=$(dpkg-query -W -f='${db:Status-Status}' quorvel 2>/dev/null || echo not-installed)
+[ "$status" = not-installed ] || fail "after dpkg -r the package is \"$status\""
+left=$(grep 'quorvel' "$work/files" | while read -r path; do [ ! -e "$path" ] || echo "$path"; done)
+[ -z "$left" ] || fail "dpkg -r left files of the package behind: $left"
+echo "installed, ran and removed; none of its $(grep -c quorvel "$work/files") paths are left"
+echo "== the packages are sound"
