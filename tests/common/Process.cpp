@@ -282,6 +282,13 @@ std::string ExecutableDir() {
   return std::string(dir.begin(), dir.end()) + static_cast<char>(fs::path::preferred_separator);
 }
 
+TEnvironment IsolatedSession(const std::string& display, const std::string& home) {
+  const std::string folder = home.ends_with('/') ? home : home + "/";
+  return {{"DISPLAY", display},       {"HOME", home},           {"XDG_CONFIG_HOME", folder + "config"},
+          {"QUORVEL_NULL_PROBE", ""}, {"WAYLAND_DISPLAY", ""},  {"DBUS_SESSION_BUS_ADDRESS", ""},
+          {"XDG_RUNTIME_DIR", ""},    {"GSETTINGS_BACKEND", ""}};
+}
+
 std::string BuildExecutable(const std::string& bareName) {
 #ifdef _WIN32
   return ExecutableDir() + bareName + ".exe";

@@ -28,6 +28,12 @@ std::string BuildExecutable(const std::string& bareName);
 // value removes the variable), and no standard input. Kills it after timeoutMs.
 TProcessResult RunProcess(const std::vector<std::string>& argv, const TEnvironment& extra = {}, int timeoutMs = 120000);
 
+// The environment of a program run on the given X display with a home of its
+// own and outside any desktop session (no session bus, no desktop settings, no
+// Wayland, the real probe): only what the test itself sets up declares or
+// holds hotkeys.
+TEnvironment IsolatedSession(const std::string& display, const std::string& home);
+
 // A process that runs until the object is destroyed.
 class TBackgroundProcess {
  public:

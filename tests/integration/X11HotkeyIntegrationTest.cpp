@@ -63,14 +63,7 @@ class X11HotkeyIntegration : public testing::TPrivateXServerTest {
   nlohmann::json RunCliTest() {
     const testing::TProcessResult r = testing::RunProcess(
         {testing::BuildExecutable("quorvel-cli"), "test", "--chords", "all", "--groups", "all", "--format", "json"},
-        {{"DISPLAY", Display()},
-         {"QUORVEL_NULL_PROBE", ""},
-         {"WAYLAND_DISPLAY", ""},
-         {"HOME", FHome.Text("")},
-         {"XDG_CONFIG_HOME", FHome.Text("config")},
-         {"DBUS_SESSION_BUS_ADDRESS", ""},
-         {"XDG_RUNTIME_DIR", ""},
-         {"GSETTINGS_BACKEND", ""}});
+        testing::IsolatedSession(Display(), FHome.Text("")));
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     return nlohmann::json::parse(r.Out, nullptr, false);
   }

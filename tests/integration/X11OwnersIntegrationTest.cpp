@@ -70,18 +70,11 @@ class X11OwnersIntegration : public testing::TPrivateXServerTest {
   }
 
   testing::TEnvironment Environment() const {
-    return {{"DISPLAY", Display()},
-            {"HOME", Home.Text("")},
-            {"XDG_CONFIG_HOME", Home.Text("config")},
-            {"QUORVEL_NULL_PROBE", ""},
-            {"WAYLAND_DISPLAY", ""},
-            // No desktop session: its registry would declare more.
-            {"DBUS_SESSION_BUS_ADDRESS", ""},
-            {"XDG_RUNTIME_DIR", ""},
-            {"GSETTINGS_BACKEND", ""},
-            // sxhkd refuses to start without a shell to run its commands in,
-            // and a bare CI environment may not name one.
-            {"SHELL", "/bin/sh"}};
+    testing::TEnvironment environment = testing::IsolatedSession(Display(), Home.Text(""));
+    // sxhkd refuses to start without a shell to run its commands in, and a
+    // bare CI environment may not name one.
+    environment["SHELL"] = "/bin/sh";
+    return environment;
   }
 
   testing::TProcessResult Cli(std::vector<std::string> args) const {

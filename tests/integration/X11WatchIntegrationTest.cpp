@@ -29,15 +29,7 @@ class X11WatchIntegration : public testing::TPrivateXServerTest {
     args.insert(args.end(), options.begin(), options.end());
     // An empty home and no desktop session: no program's declarations, so no
     // owner is named.
-    return std::make_unique<testing::TBackgroundProcess>(
-        args, testing::TEnvironment{{"DISPLAY", Display()},
-                                    {"QUORVEL_NULL_PROBE", ""},
-                                    {"WAYLAND_DISPLAY", ""},
-                                    {"HOME", FHome.Text("")},
-                                    {"XDG_CONFIG_HOME", FHome.Text("config")},
-                                    {"DBUS_SESSION_BUS_ADDRESS", ""},
-                                    {"XDG_RUNTIME_DIR", ""},
-                                    {"GSETTINGS_BACKEND", ""}});
+    return std::make_unique<testing::TBackgroundProcess>(args, testing::IsolatedSession(Display(), FHome.Text("")));
   }
 
  private:
