@@ -7,6 +7,7 @@
 # left in ARTIFACTS.
 #   qt_window_e2e.sh BIN_DIR ARTIFACTS
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "$1" && pwd)
 mkdir -p "$2"
 artifacts=$(cd "$2" && pwd)
@@ -113,7 +114,7 @@ geometry() { xdotool getwindowgeometry "$1" | sed -n 's/^ *\(Position\|Geometry\
 cli() { (cd "$app" && ./quorvel-cli "$@" /portable); }
 
 step "window manager and a program holding hotkeys"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+openbox --sm-disable --config-file "$here/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
 pids="$pids $!"
 i=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
@@ -291,7 +292,7 @@ until [ -s "$xvfb_fd" ]; do
 done
 DISPLAY=":$(tr -d '\n' <"$xvfb_fd")"
 rm -f "$xvfb_fd"
-openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+openbox --sm-disable --config-file "$here/openbox-rc.xml" >>"$work/openbox.log" 2>&1 &
 pids="$pids $!"
 sleep 1
 QT_SCALE_FACTOR=1.5 start_quorvel /portable /nowriteconfig

@@ -2,6 +2,8 @@
 # display. Source it after setting `out` (the folder for logs and screenshots)
 # and `pids` (an array of background processes that the caller's cleanup ends).
 
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # Whether a window manager runs: the root window names its check window, and
 # that window exists (a manager that has gone leaves the name behind).
 window_manager_running() {
@@ -19,7 +21,7 @@ fail() {
 # Alt+F4 work as on a desktop.
 ensure_window_manager() {
   window_manager_running && return 0
-  openbox --sm-disable >"$out/openbox.log" 2>&1 &
+  openbox --sm-disable --config-file "$e2e_dir/openbox-rc.xml" >"$out/openbox.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 1 50); do
     window_manager_running && return 0
