@@ -7,28 +7,18 @@
 #include <string>
 #include <utility>
 
+#include "common/ConfigAt.h"
 #include "config/clsCmdLineReader.h"
 #include "persist/clsConfig.h"
 
 namespace qv::testing {
-
-class TPortableConfig : public TQVConfig {
- public:
-  explicit TPortableConfig(std::string exePath) : FExePath(std::move(exePath)) {}
-
- protected:
-  std::string ApplicationExecutablePath() const override { return FExePath; }
-
- private:
-  std::string FExePath;
-};
 
 // Options and configuration of a start of the program at exePath with
 // /portable. Without makeFolders no folder is made before the first save (the
 // start-up of the window makes its folders, the user's documents among them).
 inline std::unique_ptr<TProgramSettings> StartPortable(const std::string& exePath, bool makeFolders = false) {
   return std::make_unique<TProgramSettings>([&exePath, makeFolders] {
-    auto config = TAppConfig::Create<TPortableConfig>(false, exePath);
+    auto config = TAppConfig::Create<TConfigAt>(false, exePath);
     config->CmdLineReader().ReadCommandLine({exePath, "/portable"});
     if (!makeFolders) config->SetFlags(config->Flags() - TConfigFlags{cfDoEnsureFolders});
     config->Initialize();

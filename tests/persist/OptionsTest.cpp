@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "common/ConfigAt.h"
 #include "common/TempFolder.h"
 #include "config/clsCmdLineReader.h"
 #include "platform/TargetOS.h"
@@ -18,21 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadBytes;
+using testing::TConfigAt;
 using testing::TTempFolder;
 using testing::WriteBytes;
-
-// A configuration whose executable lies in the temporary folder and which keeps
-// its files beside it (portable), so the test owns every file it touches.
-class TTestQVConfig : public TQVConfig {
- public:
-  explicit TTestQVConfig(std::string exePath) : FExePath(std::move(exePath)) {}
-
- protected:
-  std::string ApplicationExecutablePath() const override { return FExePath; }
-
- private:
-  std::string FExePath;
-};
 
 class OptionsTest : public ::testing::Test {
  protected:
@@ -41,7 +30,7 @@ class OptionsTest : public ::testing::Test {
     const std::string exe = Temp.Text("Quorvel") + (TargetIsWindows ? ".exe" : "");
     switches.insert(switches.begin(), exe);
     return std::make_unique<TProgramSettings>([&] {
-      auto config = TAppConfig::Create<TTestQVConfig>(false, exe);
+      auto config = TAppConfig::Create<TConfigAt>(false, exe);
       config->CmdLineReader().ReadCommandLine(switches);
       config->Initialize();
       return config;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/ConfigAt.h"
 #include "common/FakeInput.h"
 #include "common/FakeOwners.h"
 #include "common/TempFolder.h"
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using qv::testing::PathText;
 using qv::testing::ReadBytes;
+using qv::testing::TConfigAt;
 using qv::testing::TFakeKeyboardLayout;
 using qv::testing::TFakeMainView;
 using qv::testing::TFakeProbe;
@@ -50,18 +52,6 @@ std::map<int, std::string> TestLayout() {
   return names;
 }
 
-// A configuration whose executable lies in the temporary folder.
-class TTestQVConfig : public TQVConfig {
- public:
-  explicit TTestQVConfig(std::string exePath) : FExePath(std::move(exePath)) {}
-
- protected:
-  std::string ApplicationExecutablePath() const override { return FExePath; }
-
- private:
-  std::string FExePath;
-};
-
 class FormMainTest : public ::testing::Test {
  protected:
   FormMainTest() {
@@ -77,7 +67,7 @@ class FormMainTest : public ::testing::Test {
     const std::string exe = Temp.Text("Quorvel") + (TargetIsWindows ? ".exe" : "");
     switches.insert(switches.begin(), exe);
     Settings = std::make_unique<TProgramSettings>([&] {
-      auto config = TAppConfig::Create<TTestQVConfig>(false, exe);
+      auto config = TAppConfig::Create<TConfigAt>(false, exe);
       config->CmdLineReader().ReadCommandLine(switches);
       config->Initialize();
       return config;
