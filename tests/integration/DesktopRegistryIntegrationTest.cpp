@@ -387,5 +387,31 @@ TEST_F(GnomeSettingsIntegration, BindingsAreFoundWithSchemaAndKey) {
       << absent.Out;
 }
 
+// GIO is loaded only by a run that has a registry to ask: most runs have none,
+// and linking it cost every run of the command line several milliseconds.
+TEST_F(GnomeSettingsIntegration, GioIsLoadedOnlyWhereThereIsARegistryToAsk) {
+  // The dynamic loader names every library it loads.
+  const auto loadsGio = [this](testing::TEnvironment environment) {
+    environment["LD_DEBUG"] = "files";
+    const testing::TProcessResult r = Cli({"info"}, environment);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    return r.Err.find("libgio-2.0") != std::string::npos;
+  };
+  testing::TEnvironment noRegistry = Environment();
+  noRegistry["GSETTINGS_BACKEND"] = "";
+  EXPECT_FALSE(loadsGio(noRegistry));
+  EXPECT_TRUE(loadsGio(Environment()));
+
+  // A session bus that is named but cannot be reached is no bus: no KDE service, no error.
+  testing::TEnvironment deadBus = noRegistry;
+  deadBus["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + Home.Text("no-bus-here");
+  const testing::TProcessResult info = Cli({"info", "--format", "json"}, deadBus);
+  ASSERT_EQ(info.ExitCode, 0) << info.Err;
+  const json sources = json::parse(info.Out)["ownerSources"];
+  EXPECT_NE(std::find(sources.begin(), sources.end(), json{{"name", "KDE shortcut service"}, {"found", false}}),
+            sources.end())
+      << info.Out;
+}
+
 }  // namespace
 }  // namespace qv

@@ -1,11 +1,13 @@
 // KDE's global shortcut service read over the session bus (GDBus), GNOME's
 // keybindings read through GSettings: both from GIO.
 
+#include <dlfcn.h>
 #include <gio/gio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,20 +18,81 @@ namespace qv::platform {
 
 namespace {
 
+// GIO is loaded, not linked: only a run that has a registry to ask needs it,
+// and loading it with the ten libraries it brings cost every run of the
+// command line some 4 ms of its start. Where it is not installed, both
+// registries are simply absent.
+#define QV_GIO_FUNCTIONS(X)                 \
+  X(g_clear_error)                          \
+  X(g_dbus_address_escape_value)            \
+  X(g_dbus_connection_call_sync)            \
+  X(g_dbus_connection_new_for_address_sync) \
+  X(g_free)                                 \
+  X(g_object_unref)                         \
+  X(g_settings_get_string)                  \
+  X(g_settings_get_strv)                    \
+  X(g_settings_new_full)                    \
+  X(g_settings_schema_get_id)               \
+  X(g_settings_schema_get_key)              \
+  X(g_settings_schema_has_key)              \
+  X(g_settings_schema_key_get_summary)      \
+  X(g_settings_schema_key_get_value_type)   \
+  X(g_settings_schema_key_unref)            \
+  X(g_settings_schema_list_keys)            \
+  X(g_settings_schema_source_get_default)   \
+  X(g_settings_schema_source_lookup)        \
+  X(g_settings_schema_unref)                \
+  X(g_strfreev)                             \
+  X(g_variant_get)                          \
+  X(g_variant_iter_free)                    \
+  X(g_variant_iter_loop)                    \
+  X(g_variant_iter_next)                    \
+  X(g_variant_new)                          \
+  X(g_variant_type_equal)                   \
+  X(g_variant_unref)
+
+struct TGio {
+#define QV_GIO_POINTER(name) decltype(&::name) name = nullptr;
+  QV_GIO_FUNCTIONS(QV_GIO_POINTER)
+#undef QV_GIO_POINTER
+};
+
+// GIO's functions, or null where it cannot be loaded; loaded once, then kept.
+const TGio* LoadGio() {
+  static const std::optional<TGio> loaded = []() -> std::optional<TGio> {
+    void* library = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return std::nullopt;
+    TGio gio;
+    bool complete = true;
+#define QV_GIO_RESOLVE(name)                                              \
+  gio.name = reinterpret_cast<decltype(gio.name)>(dlsym(library, #name)); \
+  complete = complete && gio.name;
+    QV_GIO_FUNCTIONS(QV_GIO_RESOLVE)
+#undef QV_GIO_RESOLVE
+    if (complete) return gio;
+    dlclose(library);
+    return std::nullopt;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
+// Only once LoadGio() has succeeded.
+const TGio& Gio() { return *LoadGio(); }
+
 struct TObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
+  void operator()(gpointer object) const { Gio().g_object_unref(object); }
 };
 struct TVariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
+  void operator()(GVariant* value) const { Gio().g_variant_unref(value); }
 };
 struct TSchemaUnref {
-  void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
+  void operator()(GSettingsSchema* schema) const { Gio().g_settings_schema_unref(schema); }
 };
 struct TSchemaKeyUnref {
-  void operator()(GSettingsSchemaKey* key) const { g_settings_schema_key_unref(key); }
+  void operator()(GSettingsSchemaKey* key) const { Gio().g_settings_schema_key_unref(key); }
 };
 struct TStrvFree {
-  void operator()(gchar** strings) const { g_strfreev(strings); }
+  void operator()(gchar** strings) const { Gio().g_strfreev(strings); }
 };
 using TConnection = std::unique_ptr<GDBusConnection, TObjectUnref>;
 using TSettings = std::unique_ptr<GSettings, TObjectUnref>;
@@ -44,25 +107,34 @@ std::string Variable(const char* name) {
   return value;
 }
 
-// The session bus, found without ever starting one: asked for "the session
-// bus", GIO launches a bus of its own where the session has none.
-std::string SessionBusAddress() {
-  const std::string address = Variable("DBUS_SESSION_BUS_ADDRESS");
-  if (!address.empty()) return address;
+// The user's bus socket, $XDG_RUNTIME_DIR/bus, where there is one.
+std::string UserBusSocket() {
   const std::string runtime = Variable("XDG_RUNTIME_DIR");
   if (runtime.empty()) return {};
   const std::string socket = runtime + "/bus";
   struct stat info {};
   if (stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return {};
-  gchar* escaped = g_dbus_address_escape_value(socket.c_str());
+  return socket;
+}
+
+// The session bus is found without ever starting one: asked for "the session
+// bus", GIO launches a bus of its own where the session has none.
+bool HasSessionBus() { return !Variable("DBUS_SESSION_BUS_ADDRESS").empty() || !UserBusSocket().empty(); }
+
+std::string SessionBusAddress() {
+  const std::string address = Variable("DBUS_SESSION_BUS_ADDRESS");
+  if (!address.empty()) return address;
+  const std::string socket = UserBusSocket();
+  if (socket.empty()) return {};
+  gchar* escaped = Gio().g_dbus_address_escape_value(socket.c_str());
   std::string found = std::string("unix:path=") + escaped;
-  g_free(escaped);
+  Gio().g_free(escaped);
   return found;
 }
 
 std::string TakeMessage(GError*& error) {
   std::string message = error ? error->message : "no answer";
-  g_clear_error(&error);
+  Gio().g_clear_error(&error);
   return message;
 }
 
@@ -76,9 +148,9 @@ constexpr int CallTimeoutMs = 5000;
 TVariant Call(GDBusConnection* bus, const char* service, const char* object, const char* interface, const char* method,
               GVariant* parameters, const char* replyType, std::string& problem) {
   GError* error = nullptr;
-  GVariant* reply =
-      g_dbus_connection_call_sync(bus, service, object, interface, method, parameters, G_VARIANT_TYPE(replyType),
-                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, CallTimeoutMs, nullptr, &error);
+  GVariant* reply = Gio().g_dbus_connection_call_sync(bus, service, object, interface, method, parameters,
+                                                      reinterpret_cast<const GVariantType*>(replyType),
+                                                      G_DBUS_CALL_FLAGS_NO_AUTO_START, CallTimeoutMs, nullptr, &error);
   if (!reply) problem = TakeMessage(error);
   return TVariant(reply);
 }
@@ -92,22 +164,22 @@ void ReadComponent(GDBusConnection* bus, const char* path, TKdeShortcutReading& 
     return;
   }
   GVariantIter* list = nullptr;
-  g_variant_get(infos.get(), "(a(ssssssaiai))", &list);
+  Gio().g_variant_get(infos.get(), "(a(ssssssaiai))", &list);
   // Action, component and context, each by its unique and its friendly name.
   const gchar *action = nullptr, *actionName = nullptr, *component = nullptr, *componentName = nullptr;
   const gchar *context = nullptr, *contextName = nullptr;
   GVariantIter* keys = nullptr;
   GVariantIter* defaultKeys = nullptr;
-  while (g_variant_iter_loop(list, "(&s&s&s&s&s&saiai)", &action, &actionName, &component, &componentName, &context,
-                             &contextName, &keys, &defaultKeys)) {
+  while (Gio().g_variant_iter_loop(list, "(&s&s&s&s&s&saiai)", &action, &actionName, &component, &componentName,
+                                   &context, &contextName, &keys, &defaultKeys)) {
     TKdeShortcut shortcut;
     shortcut.ComponentName = *componentName ? componentName : component;
     shortcut.ActionName = *actionName ? actionName : action;
     gint32 key = 0;
-    while (g_variant_iter_next(keys, "i", &key)) shortcut.Keys.push_back(key);
+    while (Gio().g_variant_iter_next(keys, "i", &key)) shortcut.Keys.push_back(key);
     reading.Shortcuts.push_back(std::move(shortcut));
   }
-  g_variant_iter_free(list);
+  Gio().g_variant_iter_free(list);
 }
 
 // ------------------------------------------------------------------ GNOME
@@ -126,24 +198,24 @@ constexpr const char* CustomSchema = "org.gnome.settings-daemon.plugins.media-ke
 // GNOME's own settings (dconf) watch the session bus, where GIO would start a
 // bus if there were none; without a session and without a settings back end
 // named for the purpose there are no GNOME settings to read.
-bool SettingsReadable() { return !Variable("GSETTINGS_BACKEND").empty() || !SessionBusAddress().empty(); }
+bool SettingsReadable() { return !Variable("GSETTINGS_BACKEND").empty() || HasSessionBus(); }
 
 bool HasKeyOfType(GSettingsSchema* schema, const char* key, const GVariantType* type) {
-  if (!g_settings_schema_has_key(schema, key)) return false;
-  const TSchemaKey info(g_settings_schema_get_key(schema, key));
-  return g_variant_type_equal(g_settings_schema_key_get_value_type(info.get()), type);
+  if (!Gio().g_settings_schema_has_key(schema, key)) return false;
+  const TSchemaKey info(Gio().g_settings_schema_get_key(schema, key));
+  return Gio().g_variant_type_equal(Gio().g_settings_schema_key_get_value_type(info.get()), type);
 }
 
 std::string StringOf(GSettings* settings, GSettingsSchema* schema, const char* key) {
   if (!HasKeyOfType(schema, key, G_VARIANT_TYPE_STRING)) return {};
-  gchar* value = g_settings_get_string(settings, key);
+  gchar* value = Gio().g_settings_get_string(settings, key);
   std::string text = value;
-  g_free(value);
+  Gio().g_free(value);
   return text;
 }
 
 std::vector<std::string> StringsOf(GSettings* settings, const char* key) {
-  const TStrings values(g_settings_get_strv(settings, key));
+  const TStrings values(Gio().g_settings_get_strv(settings, key));
   std::vector<std::string> strings;
   for (gchar** value = values.get(); *value; ++value) strings.emplace_back(*value);
   return strings;
@@ -155,14 +227,14 @@ bool IsSettingsPath(std::string_view path) {
 }
 
 void ReadCustomKeybindings(GSettingsSchemaSource* source, GSettings* mediaKeys, TGnomeKeybindingReading& reading) {
-  const TSchema schema(g_settings_schema_source_lookup(source, CustomSchema, TRUE));
+  const TSchema schema(Gio().g_settings_schema_source_lookup(source, CustomSchema, TRUE));
   if (!schema) return;
   for (const std::string& path : StringsOf(mediaKeys, std::string(CustomListKey).c_str())) {
     if (!IsSettingsPath(path)) {
       reading.Problems.push_back(std::string(CustomSchema) + ": \"" + path + "\" is no settings path; skipped");
       continue;
     }
-    const TSettings settings(g_settings_new_full(schema.get(), nullptr, path.c_str()));
+    const TSettings settings(Gio().g_settings_new_full(schema.get(), nullptr, path.c_str()));
     TGnomeKeybinding binding;
     binding.Schema = std::string(CustomSchema) + ":" + path;
     binding.Key = "binding";
@@ -174,17 +246,17 @@ void ReadCustomKeybindings(GSettingsSchemaSource* source, GSettings* mediaKeys, 
 }
 
 void ReadSchema(GSettingsSchemaSource* source, GSettingsSchema* schema, TGnomeKeybindingReading& reading) {
-  const std::string id = g_settings_schema_get_id(schema);
-  const TSettings settings(g_settings_new_full(schema, nullptr, nullptr));
-  const TStrings names(g_settings_schema_list_keys(schema));
+  const std::string id = Gio().g_settings_schema_get_id(schema);
+  const TSettings settings(Gio().g_settings_new_full(schema, nullptr, nullptr));
+  const TStrings names(Gio().g_settings_schema_list_keys(schema));
   std::vector<std::string> keys;
   for (gchar** name = names.get(); *name; ++name) keys.emplace_back(*name);
   // In the schema's order of names, not the order GSettings happens to keep.
   std::sort(keys.begin(), keys.end());
   for (const std::string& key : keys) {
     if (key == CustomListKey || !HasKeyOfType(schema, key.c_str(), G_VARIANT_TYPE_STRING_ARRAY)) continue;
-    const TSchemaKey info(g_settings_schema_get_key(schema, key.c_str()));
-    const gchar* summary = g_settings_schema_key_get_summary(info.get());
+    const TSchemaKey info(Gio().g_settings_schema_get_key(schema, key.c_str()));
+    const gchar* summary = Gio().g_settings_schema_key_get_summary(info.get());
     TGnomeKeybinding binding;
     binding.Schema = id;
     binding.Key = key;
@@ -201,24 +273,25 @@ class TGioDesktopShortcuts final : public IDesktopShortcuts {
  public:
   TKdeShortcutReading KdeShortcuts() override {
     TKdeShortcutReading reading;
+    if (!HasSessionBus() || !LoadGio()) return reading;
     const std::string address = SessionBusAddress();
     if (address.empty()) return reading;
     GError* error = nullptr;
-    const TConnection bus(g_dbus_connection_new_for_address_sync(
+    const TConnection bus(Gio().g_dbus_connection_new_for_address_sync(
         address.c_str(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error));
     // A bus that cannot be reached is no bus.
     if (!bus) {
-      g_clear_error(&error);
+      Gio().g_clear_error(&error);
       return reading;
     }
     std::string problem;
     const TVariant owned = Call(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                "NameHasOwner", g_variant_new("(s)", KdeService), "(b)", problem);
+                                "NameHasOwner", Gio().g_variant_new("(s)", KdeService), "(b)", problem);
     gboolean running = FALSE;
-    if (owned) g_variant_get(owned.get(), "(b)", &running);
+    if (owned) Gio().g_variant_get(owned.get(), "(b)", &running);
     if (!running) return reading;
     reading.Found = true;
     const TVariant components =
@@ -228,20 +301,20 @@ class TGioDesktopShortcuts final : public IDesktopShortcuts {
       return reading;
     }
     GVariantIter* paths = nullptr;
-    g_variant_get(components.get(), "(ao)", &paths);
+    Gio().g_variant_get(components.get(), "(ao)", &paths);
     const gchar* path = nullptr;
-    while (g_variant_iter_next(paths, "&o", &path)) ReadComponent(bus.get(), path, reading);
-    g_variant_iter_free(paths);
+    while (Gio().g_variant_iter_next(paths, "&o", &path)) ReadComponent(bus.get(), path, reading);
+    Gio().g_variant_iter_free(paths);
     return reading;
   }
 
   TGnomeKeybindingReading GnomeKeybindings() override {
     TGnomeKeybindingReading reading;
-    if (!SettingsReadable()) return reading;
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!SettingsReadable() || !LoadGio()) return reading;
+    GSettingsSchemaSource* source = Gio().g_settings_schema_source_get_default();
     if (!source) return reading;
     for (const char* id : KeybindingSchemas) {
-      const TSchema schema(g_settings_schema_source_lookup(source, id, TRUE));
+      const TSchema schema(Gio().g_settings_schema_source_lookup(source, id, TRUE));
       if (!schema) continue;
       reading.Found = true;
       ReadSchema(source, schema.get(), reading);
