@@ -3,7 +3,7 @@
 
 QV_PACKAGES="
   cmake ninja-build g++ pkg-config file xkb-data
-  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxkbcommon-dev
   libcli11-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+// The XKB protocol header names a field "explicit", a keyword of C++.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
@@ -91,6 +95,21 @@ TEST_F(X11KeyboardLayout, KeyCodesStandForTheirVirtualKeys) {
   EXPECT_EQ(german->VirtualKeyOfKeyCode(29), 'Z');
   EXPECT_EQ(german->VirtualKeyOfKeyCode(52), 'Y');
   EXPECT_EQ(german->VirtualKeyOfKeyCode(20), 0xBD);
+}
+
+// With two layouts the one in use names the keys, whichever comes first.
+TEST_F(X11KeyboardLayout, TheLayoutInUseOfSeveralNamesTheKeys) {
+  SwitchLayout("us,de");
+  ExpectNames(*platform::x11::CreateX11KeyboardLayout(), {{0xBA, ";"}, {0xDE, "'"}, {0x6A, "Num *"}});
+  // Lock the second layout, as a desktop's layout switcher does.
+  xcb_connection_t* connection = testing::ConnectWhenReady();
+  ASSERT_EQ(xcb_connection_has_error(connection), 0);
+  const xcb_xkb_use_extension_cookie_t use = xcb_xkb_use_extension(connection, 1, 0);
+  std::free(xcb_xkb_use_extension_reply(connection, use, nullptr));
+  xcb_xkb_latch_lock_state(connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, /*lockGroup=*/1, /*groupLock=*/1, 0, 0, 0);
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  xcb_disconnect(connection);
+  ExpectNames(*platform::x11::CreateX11KeyboardLayout(), {{0xBA, "Ö"}, {0xDE, "Ä"}, {0x6A, "Num *"}, {0xBF, "-"}});
 }
 
 // The portable table of keysym names agrees with the keyboard: each name is

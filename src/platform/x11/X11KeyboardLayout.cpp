@@ -1,12 +1,16 @@
 #include "platform/x11/X11KeyboardLayout.h"
 
-#include <xkbcommon/xkbcommon-x11.h>
+// The XKB protocol header names a field "explicit", a keyword of C++.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -85,62 +89,135 @@ using TContext = std::unique_ptr<xkb_context, TUnref>;
 using TKeymap = std::unique_ptr<xkb_keymap, TUnref>;
 using TState = std::unique_ptr<xkb_state, TUnref>;
 
+template <typename T>
+using TReply = std::unique_ptr<T, decltype(&std::free)>;
+
+// What the active layout puts on one key: the keysyms of each of its levels,
+// the first level first. A key without any layout is absent.
+struct TKeyLevels {
+  bool Present = false;
+  std::vector<std::vector<xkb_keysym_t>> Levels;
+};
+
 struct TKeyboard {
   // Kept open as long as the keyboard is: closing an X server's only
   // connection resets the server, and the connection of the probe, which
   // usually comes next in a run, would wait for that.
   TXcbConnection Connection;
-  TKeymap Keymap;
-  TState State;
+  std::vector<TKeyLevels> Keys;  // by key code
+  bool Read = false;
 };
 
-TKeyboard KeyboardOfDisplay(xkb_context* context) {
+// The group a key shows in the effective group of the keyboard, by the key's
+// own rule for groups it does not have.
+std::uint32_t GroupOfKey(std::uint32_t group, std::uint8_t groupInfo) {
+  const std::uint32_t groups = std::min(groupInfo & 0x0Fu, 4u);
+  if (group < groups) return group;
+  switch (groupInfo & 0xC0u) {
+    case XCB_XKB_GROUPS_WRAP_CLAMP_INTO_RANGE: return groups - 1;
+    case XCB_XKB_GROUPS_WRAP_REDIRECT_INTO_RANGE: {
+      const std::uint32_t redirect = (groupInfo >> 4) & 0x03u;
+      return redirect < groups ? redirect : 0;
+    }
+    default: return group % groups;
+  }
+}
+
+// The keyboard of the display, read straight from its XKB map: the key types
+// and symbols and the effective group, in two round trips. (Compiling the
+// whole keymap took most of a short run's time: the names need only this.)
+TKeyboard KeyboardOfDisplay() {
   int screen = 0;
   std::string failure;
   TKeyboard keyboard;
   keyboard.Connection = ConnectToDisplay(screen, failure);
   xcb_connection_t* connection = keyboard.Connection.get();
-  if (!connection) return {};
-  if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                   XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr)) {
-    return {};
+  if (!connection) return keyboard;
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
+  if (!extension || !extension->present) return keyboard;
+  // Sent together; the server handles them in order, the extension's use first.
+  const xcb_xkb_use_extension_cookie_t use = xcb_xkb_use_extension(connection, 1, 0);
+  const xcb_xkb_get_state_cookie_t stateCookie = xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD);
+  const xcb_xkb_get_map_cookie_t mapCookie =
+      xcb_xkb_get_map(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS, 0, 0,
+                      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const TReply<xcb_xkb_use_extension_reply_t> used(xcb_xkb_use_extension_reply(connection, use, nullptr), std::free);
+  const TReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(connection, stateCookie, nullptr), std::free);
+  const TReply<xcb_xkb_get_map_reply_t> map(xcb_xkb_get_map_reply(connection, mapCookie, nullptr), std::free);
+  if (!used || !used->supported || !state || !map) return keyboard;
+
+  xcb_xkb_get_map_map_t parts{};
+  xcb_xkb_get_map_map_unpack(xcb_xkb_get_map_map(map.get()), map->nTypes, map->nKeySyms, map->nKeyActions,
+                             map->totalActions, map->totalKeyBehaviors, map->virtualMods, map->totalKeyExplicit,
+                             map->totalModMapKeys, map->totalVModMapKeys, map->present, &parts);
+  std::vector<std::uint32_t> levelsOfType;
+  for (auto type = xcb_xkb_get_map_map_types_rtrn_iterator(map.get(), &parts); type.rem > 0;
+       xcb_xkb_key_type_next(&type)) {
+    levelsOfType.push_back(type.data->numLevels);
   }
-  const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
-  if (device < 0) return {};
-  keyboard.Keymap.reset(xkb_x11_keymap_new_from_device(context, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS));
-  if (keyboard.Keymap) keyboard.State.reset(xkb_x11_state_new_from_device(keyboard.Keymap.get(), connection, device));
+  keyboard.Keys.resize(256);
+  std::uint32_t keyCode = map->firstKeySym;
+  for (auto key = xcb_xkb_get_map_map_syms_rtrn_iterator(map.get(), &parts); key.rem > 0 && keyCode < 256;
+       xcb_xkb_key_sym_map_next(&key), ++keyCode) {
+    const xcb_xkb_key_sym_map_t& symbols = *key.data;
+    if ((symbols.groupInfo & 0x0Fu) == 0) continue;
+    const std::uint32_t group = GroupOfKey(state->group, symbols.groupInfo);
+    const std::uint32_t type = symbols.kt_index[group & 0x03u];
+    const std::uint32_t levels = type < levelsOfType.size() ? levelsOfType[type] : 1;
+    const xcb_keysym_t* syms = xcb_xkb_key_sym_map_syms(key.data);
+    const std::size_t count = static_cast<std::size_t>(xcb_xkb_key_sym_map_syms_length(key.data));
+    TKeyLevels& entry = keyboard.Keys[keyCode];
+    entry.Present = true;
+    for (std::uint32_t level = 0; level < levels; ++level) {
+      const std::size_t at = group * symbols.width + level;
+      std::vector<xkb_keysym_t>& keysyms = entry.Levels.emplace_back();
+      if (level < symbols.width && at < count && syms[at] != XKB_KEY_NoSymbol) keysyms.push_back(syms[at]);
+    }
+  }
+  keyboard.Read = true;
   return keyboard;
 }
 
 // Without a desktop the names still follow the most common keyboard.
-TKeyboard DefaultKeyboard(xkb_context* context) {
-  const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+TKeyboard DefaultKeyboard() {
   TKeyboard keyboard;
-  keyboard.Keymap.reset(xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
-  if (keyboard.Keymap) keyboard.State.reset(xkb_state_new(keyboard.Keymap.get()));
+  // Names must not depend on XKB_DEFAULT_* of whoever starts the program.
+  const TContext context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+  if (!context) return keyboard;
+  xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);
+  const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
+  const TKeymap keymap(xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+  if (!keymap) return keyboard;
+  const TState state(xkb_state_new(keymap.get()));
+  if (!state) return keyboard;
+  keyboard.Keys.resize(xkb_keymap_max_keycode(keymap.get()) + 1);
+  for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap.get()); key <= xkb_keymap_max_keycode(keymap.get()); ++key) {
+    const xkb_layout_index_t layout = xkb_state_key_get_layout(state.get(), key);
+    if (layout == XKB_LAYOUT_INVALID) continue;
+    TKeyLevels& entry = keyboard.Keys[key];
+    entry.Present = true;
+    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap.get(), key, layout);
+    for (xkb_level_index_t level = 0; level < levels; ++level) {
+      const xkb_keysym_t* syms = nullptr;
+      const int count = xkb_keymap_key_get_syms_by_level(keymap.get(), key, layout, level, &syms);
+      entry.Levels.emplace_back(syms, syms + std::max(count, 0));
+    }
+  }
+  keyboard.Read = true;
   return keyboard;
 }
 
-// The keysyms a key carries at one level of the layout active for it.
-std::span<const xkb_keysym_t> SymsAtLevel(const TKeyboard& keyboard, xkb_keycode_t key, xkb_level_index_t level) {
-  const xkb_layout_index_t layout = xkb_state_key_get_layout(keyboard.State.get(), key);
-  if (layout == XKB_LAYOUT_INVALID) return {};
-  const xkb_keysym_t* syms = nullptr;
-  const int count = xkb_keymap_key_get_syms_by_level(keyboard.Keymap.get(), key, layout, level, &syms);
-  return count > 0 ? std::span<const xkb_keysym_t>(syms, static_cast<std::size_t>(count))
-                   : std::span<const xkb_keysym_t>();
+const TKeyLevels* KeyOf(const TKeyboard& keyboard, std::uint32_t keyCode) {
+  if (keyCode >= keyboard.Keys.size() || !keyboard.Keys[keyCode].Present) return nullptr;
+  return &keyboard.Keys[keyCode];
 }
 
 // Every keysym of every key, at each level of the layout active for the key.
 TKeysymIndex IndexOf(const TKeyboard& keyboard) {
-  xkb_keymap* keymap = keyboard.Keymap.get();
   TKeysymIndex index;
-  for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap); ++key) {
-    const xkb_layout_index_t layout = xkb_state_key_get_layout(keyboard.State.get(), key);
-    if (layout == XKB_LAYOUT_INVALID) continue;
-    const xkb_level_index_t levels = xkb_keymap_num_levels_for_key(keymap, key, layout);
-    for (xkb_level_index_t level = 0; level < levels; ++level) {
-      for (const xkb_keysym_t keysym : SymsAtLevel(keyboard, key, level)) index.Add(keysym, key);
+  for (std::uint32_t key = 0; key < keyboard.Keys.size(); ++key) {
+    for (const std::vector<xkb_keysym_t>& level : keyboard.Keys[key].Levels) {
+      for (const xkb_keysym_t keysym : level) index.Add(keysym, key);
     }
   }
   return index;
@@ -165,8 +242,9 @@ std::string KeysymText(xkb_keysym_t keysym) {
 
 std::string KeyName(const TKeyboard& keyboard, const std::vector<std::uint32_t>& keyCodes) {
   if (keyCodes.empty()) return {};
-  const std::span<const xkb_keysym_t> syms = SymsAtLevel(keyboard, keyCodes.front(), 0);
-  return syms.empty() ? std::string() : KeysymText(syms.front());
+  const TKeyLevels* key = KeyOf(keyboard, keyCodes.front());
+  if (!key || key->Levels.empty() || key->Levels.front().empty()) return {};
+  return KeysymText(key->Levels.front().front());
 }
 
 // The keymap is read once, when the layout is made; a name is worked out from
@@ -174,14 +252,9 @@ std::string KeyName(const TKeyboard& keyboard, const std::vector<std::uint32_t>&
 class TX11KeyboardLayout final : public IKeyboardLayout {
  public:
   TX11KeyboardLayout() {
-    // Names must not depend on XKB_DEFAULT_* of whoever starts the program.
-    const TContext context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
-    if (!context) return;
-    // Servers' keymaps often name keysyms this library does not know; that is no news for the user.
-    xkb_context_set_log_level(context.get(), XKB_LOG_LEVEL_CRITICAL);
-    FKeyboard = KeyboardOfDisplay(context.get());
-    if (!FKeyboard.State) FKeyboard = DefaultKeyboard(context.get());
-    if (FKeyboard.State) FKeysyms = IndexOf(FKeyboard);
+    FKeyboard = KeyboardOfDisplay();
+    if (!FKeyboard.Read) FKeyboard = DefaultKeyboard();
+    FKeysyms = IndexOf(FKeyboard);
   }
 
   std::string SystemKeyName(int keyCode) override {
@@ -205,14 +278,10 @@ class TX11KeyboardLayout final : public IKeyboardLayout {
 
  private:
   std::vector<std::uint32_t> KeyCodesOf(int virtualKey) const {
-    if (!FKeyboard.State) return {};
-    xkb_keymap* keymap = FKeyboard.Keymap.get();
+    if (!FKeyboard.Read) return {};
     TKeyboardQuery query;
     query.KeyCodesOf = [this](std::uint32_t keysym) { return FKeysyms.KeyCodesOf(keysym); };
-    query.HasKey = [keymap](std::uint32_t keyCode) {
-      return keyCode >= xkb_keymap_min_keycode(keymap) && keyCode <= xkb_keymap_max_keycode(keymap) &&
-             xkb_keymap_num_layouts_for_key(keymap, keyCode) > 0;
-    };
+    query.HasKey = [this](std::uint32_t keyCode) { return KeyOf(FKeyboard, keyCode) != nullptr; };
     return X11KeyCodes(virtualKey, query);
   }
 

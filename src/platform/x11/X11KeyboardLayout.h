@@ -1,5 +1,6 @@
 #pragma once
-// Key names from the keyboard of the X display, through xkbcommon.
+// Key names from the keyboard of the X display: its XKB map, with the keysyms
+// named through xkbcommon.
 
 #include <memory>
 
