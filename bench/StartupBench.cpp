@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> clis = {(folder / "quorvel-cli").string()};
   if (argc > 2) clis.push_back(std::filesystem::absolute(argv[2]).string());
   const std::string baseline = (folder / "round_trip_grabs").string();
+  const std::string floor = (folder / "startup_floor").string();
   // The real probe, whatever the caller's environment says.
   unsetenv("QUORVEL_NULL_PROBE");
 
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
     test.insert(test.end(), testArgs.begin(), testArgs.end());
     commands.push_back({"test --chords all --groups all --format tsv", test, -1});
   }
+  commands.push_back({"startup_floor, quorvel-cli's libraries and nothing else", {floor}, -1});
   commands.push_back({"round_trip_grabs", {baseline}, -1});
 
   std::vector<std::vector<double>> times(commands.size());
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
   std::map<std::string, double> median;
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const bool other = clis.size() > 1 && commands[i].Args[0] == clis[1];
-    const std::string program = commands[i].Args[0] == baseline ? "" : other ? "other quorvel-cli " : "quorvel-cli ";
+    const bool ours = commands[i].Args[0] != baseline && commands[i].Args[0] != floor;
+    const std::string program = !ours ? "" : other ? "other quorvel-cli " : "quorvel-cli ";
     const double value = Median(times[i]);
     if (!other) median[commands[i].Title] = value;
     std::cout << "  " << std::left << std::setw(62) << program + commands[i].Title << std::right << std::setw(8)
@@ -142,10 +145,14 @@ int main(int argc, char** argv) {
   std::cout << "  check: " << lastOutput[0] << "  test: " << CountOf(lastOutput[test], "\tYes\t") << " of "
             << CountOf(lastOutput[test], "\r\n") - 1 << " held; round_trip_grabs: " << lastOutput[yardstick];
   const double check = median["check Ctrl+Alt+T"];
-  const double ratio = median["round_trip_grabs"] / median["test --chords all --groups all --format tsv"];
+  const double full = median["test --chords all --groups all --format tsv"];
+  const double ratio = median["round_trip_grabs"] / full;
+  const double empty = Median(times[yardstick - 1]);
   std::cout << "quorvel-cli check Ctrl+Alt+T: " << check << " ms (" << (check < 25 ? "under" : "NOT under")
             << " 25 ms)\n"
             << "full test against one grab per round trip: " << std::setprecision(1) << ratio << "x faster ("
-            << (ratio >= 10 ? "at least" : "NOT at least") << " 10x)\n";
+            << (ratio >= 10 ? "at least" : "NOT at least") << " 10x)\n"
+            << "  10x allows a full test " << median["round_trip_grabs"] / 10 << " ms; starting a program with its "
+            << "libraries takes " << empty << " ms of that here, the rest of the test " << full - empty << " ms\n";
   return 0;
 }

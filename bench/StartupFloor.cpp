@@ -1,0 +1,24 @@
+// The least a run of quorvel-cli can cost: a program that loads the same
+// shared libraries, linked the same way, and does nothing. startup_bench times
+// it beside the command line, which shows how much of a run is the start of a
+// process on the machine at hand.
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xkbcommon/xkbcommon.h>
+// The XKB protocol header names a field "explicit", a keyword of C++.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <cstdio>
+
+int main(int argc, char**) {
+  // One symbol of each library, so that the linker keeps them all; nothing is
+  // called, and nothing is printed unless asked for.
+  if (argc > 1) {
+    std::printf("%p %p %p %p\n", reinterpret_cast<void*>(&xcb_connect), reinterpret_cast<void*>(&xcb_key_symbols_alloc),
+                static_cast<void*>(&xcb_xkb_id), reinterpret_cast<void*>(&xkb_keysym_to_utf32));
+  }
+  return 0;
+}
