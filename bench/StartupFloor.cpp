@@ -6,12 +6,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xkbcommon/xkbcommon.h>
-// The XKB protocol header names a field "explicit", a keyword of C++.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 #include <cstdio>
+
+#include "platform/x11/XcbXkb.h"
 
 int main(int argc, char**) {
   // One symbol of each library, so that the linker keeps them all; nothing is

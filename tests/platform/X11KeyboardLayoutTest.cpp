@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
-// The XKB protocol header names a field "explicit", a keyword of C++.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
@@ -22,6 +18,7 @@
 #include "common/Process.h"
 #include "model/ConfigKeyNames.h"
 #include "platform/x11/VirtualKeyMap.h"
+#include "platform/x11/XcbXkb.h"
 #include "platform/x11/X11KeyboardLayout.h"
 
 namespace qv {
@@ -85,8 +82,8 @@ TEST_F(X11KeyboardLayout, NamesUnderXvfbsUsLayout) { ExpectNames(*platform::x11:
 // X key codes, as configuration files write them, stand for the virtual key
 // of the key that carries them, under the layout that is active.
 TEST_F(X11KeyboardLayout, KeyCodesStandForTheirVirtualKeys) {
-  const std::pair<std::uint32_t, int> us[] = {{28, 'T'},  {41, 'F'},  {29, 'Y'},  {36, 0x0D}, {9, 0x1B},
-                                              {87, 0x61}, {20, 0xBD}, {133, 0x5B}, {0, 0},    {255, 0}};
+  const std::pair<std::uint32_t, int> us[] = {{28, 'T'},  {41, 'F'},  {29, 'Y'},   {36, 0x0D}, {9, 0x1B},
+                                              {87, 0x61}, {20, 0xBD}, {133, 0x5B}, {0, 0},     {255, 0}};
   const auto layout = platform::x11::CreateX11KeyboardLayout();
   for (const auto& [keyCode, virtualKey] : us) EXPECT_EQ(layout->VirtualKeyOfKeyCode(keyCode), virtualKey) << keyCode;
   // A German keyboard has Z where a US one has Y; punctuation keeps its position.
@@ -119,7 +116,7 @@ TEST(X11KeysymNames, EveryNameSitsOnTheKeyOfItsVirtualKey) {
   const testing::TScopedEnv noDisplay("DISPLAY", std::nullopt);
   const auto layout = platform::x11::CreateX11KeyboardLayout();
   const std::unique_ptr<xkb_context, void (*)(xkb_context*)> context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES),
-                                                                      xkb_context_unref);
+                                                                     xkb_context_unref);
   const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
   const std::unique_ptr<xkb_keymap, void (*)(xkb_keymap*)> keymap(
       xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS), xkb_keymap_unref);

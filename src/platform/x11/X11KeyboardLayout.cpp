@@ -1,9 +1,5 @@
 #include "platform/x11/X11KeyboardLayout.h"
 
-// The XKB protocol header names a field "explicit", a keyword of C++.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
@@ -15,6 +11,7 @@
 #include <vector>
 
 #include "platform/x11/VirtualKeyMap.h"
+#include "platform/x11/XcbXkb.h"
 #include "platform/x11/XcbConnection.h"
 
 namespace qv::platform {
