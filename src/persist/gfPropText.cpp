@@ -6,6 +6,7 @@
 
 #include "model/gfKeyboard.h"
 #include "support/SysUtils.h"
+#include "support/gfStrings.h"
 
 namespace qv {
 
@@ -74,18 +75,8 @@ constexpr TColorName ColorNames[] = {
     {clSystemColor | 30, "clMenuBar"},
 };
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 bool StartsWithAscii(std::string_view S, std::string_view Prefix) {
-  return S.size() >= Prefix.size() && SameAscii(S.substr(0, Prefix.size()), Prefix);
+  return S.size() >= Prefix.size() && SameAsciiText(S.substr(0, Prefix.size()), Prefix);
 }
 
 std::string_view TrimBlanks(std::string_view S) {
@@ -115,7 +106,7 @@ std::string ColorToString(std::int32_t Color) {
 
 bool StringToColor(const std::string& S, std::int32_t& Color) {
   for (const TColorName& Entry : ColorNames) {
-    if (SameAscii(S, Entry.Name)) {
+    if (SameAsciiText(S, Entry.Name)) {
       Color = Entry.Value;
       return true;
     }

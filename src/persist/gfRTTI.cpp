@@ -3,19 +3,13 @@
 #include <algorithm>
 
 #include "support/SysUtils.h"
+#include "support/gfStrings.h"
 
 namespace qv {
 
 namespace {
 
 TTypeInfo Simple(TTypeKind Kind, const char* Name) { return TTypeInfo{Kind, Name, {}}; }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameAsciiText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 [[noreturn]] void RaiseIndexError(int Index) { throw EListError(Format(SListIndexError, Index)); }
 

@@ -14,8 +14,6 @@ namespace qv {
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // ASCII letters without regard to case; a name that starts another comes first.
 bool NameLess(PPropInfo a, PPropInfo b) {
   return std::lexicographical_compare(

@@ -10,6 +10,7 @@
 #include "platform/Utf8.h"
 #include "support/SysUtils.h"
 #include "support/gfPaths.h"
+#include "support/gfStrings.h"
 
 namespace qv {
 
@@ -29,16 +30,8 @@ bool IsAscii(std::string_view Text) {
   return true;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameIniName(std::string_view a, std::string_view b) {
-  if (IsAscii(a) && IsAscii(b)) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-  }
+  if (IsAscii(a) && IsAscii(b)) return SameAsciiText(a, b);
   return platform::CompareTextIgnoreCase(a, b) == 0;
 }
 

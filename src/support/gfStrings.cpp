@@ -1,5 +1,6 @@
 #include "support/gfStrings.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/Text.h"
@@ -79,6 +80,13 @@ std::vector<std::string> SplitString(const std::string& S, char Separator) {
     parts.push_back(S.substr(start, end - start));
     start = end + 1;
   }
+}
+
+char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+
+bool SameAsciiText(std::string_view A, std::string_view B) {
+  return A.size() == B.size() &&
+         std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return AsciiLower(X) == AsciiLower(Y); });
 }
 
 std::string Trim(const std::string& S) {

@@ -3,6 +3,7 @@
 // or a position is in "characters", it means code points, never bytes.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -26,6 +27,13 @@ std::string JoinStrings(const std::vector<std::string>& List, const std::string&
 // The parts of S between separators, empty ones included, so that joining
 // them with Separator gives S back: "a,,b" gives "a", "", "b" and "" gives "".
 std::vector<std::string> SplitString(const std::string& S, char Separator);
+
+// C with an ASCII capital letter made small; every other byte as it is.
+char AsciiLower(char C);
+
+// True when A and B are the same bytes, ASCII letters compared without regard
+// to case: for names that are ASCII by definition, whatever the locale.
+bool SameAsciiText(std::string_view A, std::string_view B);
 
 // S without leading and trailing characters of code 32 or below.
 std::string Trim(const std::string& S);

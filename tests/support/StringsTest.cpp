@@ -129,5 +129,24 @@ TEST(StringsTest, SplitStringKeepsEmptyPartsAndJoinsBack) {
   }
 }
 
+// Only ASCII letters meet their other case: bytes a case apart in the table
+// but not letters, and letters outside ASCII, stay distinct.
+TEST(StringsTest, SameAsciiTextIgnoresTheCaseOfAsciiLettersOnly) {
+  const struct {
+    const char* A;
+    const char* B;
+    bool Same;
+  } cases[] = {
+      {"", "", true},
+      {"Caption", "cAPTION", true},
+      {"Font.Name", "font.name", true},
+      {"a", "ab", false},
+      {"[", "{", false},
+      {"@", "`", false},
+      {"\xC3\x84", "\xC3\xA4", false},  // Ä and ä
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameAsciiText(c.A, c.B), c.Same) << c.A << " / " << c.B;
+}
+
 }  // namespace
 }  // namespace qv
