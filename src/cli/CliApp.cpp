@@ -160,18 +160,20 @@ int RunTest(const std::vector<std::string>& args, const TTestOptions& options, s
   if (format == "json") {
     WriteJson(out, rows, list, owners);
   } else {
-    std::vector<std::string> lines;
+    // Built as one text: a full run writes 2000 lines.
+    std::string text;
+    text.reserve((rows.size() + 1) * 64);
     if (!options.NoHeader) {
-      lines.push_back(ResultsHeaderLine() + (options.Owners ? std::string("\t") + OwnerColumnCaption : ""));
+      AppendResultLine(text, ResultsHeaderLine() + (options.Owners ? std::string("\t") + OwnerColumnCaption : ""));
     }
     for (TKey* key : rows) {
       std::vector<std::string> cells = ResultCells(*key);
       if (options.Owners) {
         cells.push_back(OwnerSummary(key->IsRegistered(), owners.OwnersOf(key->ModChord(), key->KeyCode())));
       }
-      lines.push_back(JoinResultCells(cells));
+      AppendResultLine(text, JoinResultCells(cells));
     }
-    out << ResultLinesToText(lines);
+    out << text;
   }
   return ecDone;
 }

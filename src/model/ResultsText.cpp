@@ -35,11 +35,13 @@ std::string ResultLinesToText(const std::vector<std::string>& lines) {
   std::size_t size = 0;
   for (const std::string& line : lines) size += line.size() + 2;
   text.reserve(size);
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
+  for (const std::string& line : lines) AppendResultLine(text, line);
   return text;
+}
+
+void AppendResultLine(std::string& text, std::string_view line) {
+  text += line;
+  text += "\r\n";
 }
 
 }  // namespace qv

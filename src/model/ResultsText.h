@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/QVdecl.h"
@@ -27,5 +28,7 @@ std::string JoinResultCells(const std::vector<std::string>& cells);
 std::string ResultsHeaderLine();
 // Every line followed by CR LF.
 std::string ResultLinesToText(const std::vector<std::string>& lines);
+// Appends one line and its CR LF to a results text being built.
+void AppendResultLine(std::string& text, std::string_view line);
 
 }  // namespace qv
