@@ -43,12 +43,6 @@ struct TFreeKeySymbols {
 };
 using TKeySymbols = std::unique_ptr<xcb_key_symbols_t, TFreeKeySymbols>;
 
-struct TFree {
-  void operator()(void* memory) const { std::free(memory); }
-};
-template <typename T>
-using TReply = std::unique_ptr<T, TFree>;
-
 // Where the server put the modifiers whose bit is not fixed by the protocol;
 // 0 when no modifier carries them.
 struct TModifierMasks {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -86,9 +85,6 @@ using TContext = std::unique_ptr<xkb_context, TUnref>;
 using TKeymap = std::unique_ptr<xkb_keymap, TUnref>;
 using TState = std::unique_ptr<xkb_state, TUnref>;
 
-template <typename T>
-using TReply = std::unique_ptr<T, decltype(&std::free)>;
-
 // What the active layout puts on one key: the keysyms of each of its levels,
 // the first level first. A key without any layout is absent.
 struct TKeyLevels {
@@ -138,9 +134,9 @@ TKeyboard KeyboardOfDisplay() {
   const xcb_xkb_get_map_cookie_t mapCookie =
       xcb_xkb_get_map(connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS, 0, 0,
                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const TReply<xcb_xkb_use_extension_reply_t> used(xcb_xkb_use_extension_reply(connection, use, nullptr), std::free);
-  const TReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(connection, stateCookie, nullptr), std::free);
-  const TReply<xcb_xkb_get_map_reply_t> map(xcb_xkb_get_map_reply(connection, mapCookie, nullptr), std::free);
+  const TReply<xcb_xkb_use_extension_reply_t> used(xcb_xkb_use_extension_reply(connection, use, nullptr));
+  const TReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(connection, stateCookie, nullptr));
+  const TReply<xcb_xkb_get_map_reply_t> map(xcb_xkb_get_map_reply(connection, mapCookie, nullptr));
   if (!used || !used->supported || !state || !map) return keyboard;
 
   xcb_xkb_get_map_map_t parts{};

@@ -14,6 +14,13 @@ struct TXcbDisconnect {
 };
 using TXcbConnection = std::unique_ptr<xcb_connection_t, TXcbDisconnect>;
 
+// A reply (or an error) from the server, which XCB hands over to be freed.
+struct TXcbFree {
+  void operator()(void* memory) const { std::free(memory); }
+};
+template <typename T>
+using TReply = std::unique_ptr<T, TXcbFree>;
+
 // A working connection and its default screen, or null with `failure` set to
 // one line for the user.
 inline TXcbConnection ConnectToDisplay(int& screen, std::string& failure) {
