@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   if (argc > 2) clis.push_back(std::filesystem::absolute(argv[2]).string());
   const std::string baseline = (folder / "round_trip_grabs").string();
   const std::string floor = (folder / "startup_floor").string();
+  const std::string floorTitle = "startup_floor, quorvel-cli's libraries and nothing else";
   // The real probe, whatever the caller's environment says.
   unsetenv("QUORVEL_NULL_PROBE");
 
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     test.insert(test.end(), testArgs.begin(), testArgs.end());
     commands.push_back({"test --chords all --groups all --format tsv", test, -1});
   }
-  commands.push_back({"startup_floor, quorvel-cli's libraries and nothing else", {floor}, -1});
+  commands.push_back({floorTitle, {floor}, -1});
   commands.push_back({"round_trip_grabs", {baseline}, -1});
 
   std::vector<std::vector<double>> times(commands.size());
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
   const double check = median["check Ctrl+Alt+T"];
   const double full = median["test --chords all --groups all --format tsv"];
   const double ratio = median["round_trip_grabs"] / full;
-  const double empty = Median(times[yardstick - 1]);
+  const double empty = median[floorTitle];
   std::cout << "quorvel-cli check Ctrl+Alt+T: " << check << " ms (" << (check < 25 ? "under" : "NOT under")
             << " 25 ms)\n"
             << "full test against one grab per round trip: " << std::setprecision(1) << ratio << "x faster ("
