@@ -2,6 +2,7 @@
 
 #include "config/gfFileVersionInfo.h"
 #include "persist/clsConfig.h"
+#include "platform/TargetOS.h"
 #include "support/SysUtils.h"
 #include "support/gfSystem.h"
 
@@ -29,7 +30,10 @@ std::vector<TTextSpan> BoldSpans(const std::string& line) {
 }
 
 TMasterDataModule::TMasterDataModule(TReleaseType releaseType) {
-  FAbout.Content = {"Detect and display globally registered hotkeys.", "For <b>32-bit</b> versions of Windows only!",
+  // The second line says which systems this build is for.
+  FAbout.Content = {"Detect and display globally registered hotkeys.",
+                    TargetIsWindows ? "For <b>32-bit</b> versions of Windows only!"
+                                    : "For <b>Linux</b> desktops with X11; Wayland desktops in part.",
                     "", "Free to use and to pass on unchanged; no warranty of any kind."};
   AfterConstruction(releaseType);
 }
