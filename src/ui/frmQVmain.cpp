@@ -48,9 +48,7 @@ TResultRow RowOf(TKey& key) {
   return row;
 }
 
-std::string JoinRow(const TResultRow& row) {
-  return JoinResultCells(std::vector<std::string>(row.begin(), row.end()));
-}
+std::string JoinRow(const TResultRow& row) { return JoinResultCells(std::vector<std::string>(row.begin(), row.end())); }
 
 // "3 newly held, 1 freed, 24 newly tested"; empty when nothing differs. The
 // words for rows on one side only are the caller's.
@@ -280,8 +278,9 @@ void TFormMain::RunHotkeyTest() {
   // A run that fails half-way is no run to compare the next one with.
   FHasRun = false;
   FRunChanges.clear();
-  ClearResults();
+  // Emptied before the view, so that its totals read zero too.
   FHotkeys.Clear();
+  ClearResults();
   FHotkeys.AddCombinations(ModChords(), KeyGroups());
   FHotkeys.DetectActiveKeys();
   FHasRun = true;
@@ -290,9 +289,17 @@ void TFormMain::RunHotkeyTest() {
         ChangeCounts(CompareResults(*previous, RunEntries()), "no longer tested", "newly tested");
     FRunChanges = counts.empty() ? "No change since the previous run" : counts + " since the previous run";
   }
-  // Read after the probe, so that what runs is seen as the probe saw it.
-  FOwners = TOwnerIndex::Read(FOwnerSources);
+  // Read after the probe, so that what runs is seen as the probe saw it. A
+  // lookup that fails costs the owners, never the probe's answers.
+  std::string ownerError;
+  try {
+    FOwners = TOwnerIndex::Read(FOwnerSources);
+  } catch (const std::exception& e) {
+    FOwners = TOwnerIndex();
+    ownerError = e.what();
+  }
   FillResultsList();
+  if (!ownerError.empty()) FView.ShowError("Cannot tell who holds the hotkeys: " + ownerError);
 }
 
 void TFormMain::FillResultsList() {
@@ -482,8 +489,10 @@ void TFormMain::CopyResultsToClipboard() {
 }
 
 TSaveDialogRequest SaveDialogDesign() {
-  return {"Save hotkey listing", {{"Tab-delimited text files (*.txt; *.tab)", "*.txt;*.tab"}, {"All files", "*.*"}},
-          {}, {}};
+  return {"Save hotkey listing",
+          {{"Tab-delimited text files (*.txt; *.tab)", "*.txt;*.tab"}, {"All files", "*.*"}},
+          {},
+          {}};
 }
 
 bool HasFileExtension(const std::string& fileName) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 
@@ -152,6 +156,8 @@ TEST_F(FormMainTest, WithoutADocumentsFolderTheSaveNameHasNoFolder) {
 TEST_F(FormMainTest, ControlsAreFilledFromTheVocabulary) {
   Start();
   EXPECT_EQ(View.Caption, AppConfig->VersionInfo().ProductName());
+  EXPECT_FALSE(View.StatusProduct.empty());
+  EXPECT_EQ(View.StatusProduct, View.Caption);
   EXPECT_EQ(View.StatusVersion, "Version " + AppConfig->VersionInfo().FileVersion());
   ASSERT_EQ(View.ChordItems.size(), 16u);
   EXPECT_EQ(View.ChordItems.front(), "N&o modifier");
@@ -184,6 +190,37 @@ TEST_F(FormMainTest, ControlsAreFilledFromTheVocabulary) {
     ASSERT_NE(found, std::string::npos) << marker;
     at = found + 1;
   }
+}
+
+// The help page describes the program as it is, on the system it runs on:
+// what it can name of an owner, and how sure that is.
+TEST_F(FormMainTest, TheHelpPageDescribesThisPlatformsProgram) {
+  Start();
+  const std::string& help = View.Help;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = help.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(help.substr(at, end - at));
+  }
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], ProgramWebPage);
+  const bool namesWindows = lines[2].find("Windows") != std::string::npos;
+  const bool namesLinux = lines[2].find("Linux") != std::string::npos;
+  EXPECT_EQ(namesWindows, TargetIsWindows) << lines[2];
+  EXPECT_EQ(namesLinux, !TargetIsWindows) << lines[2];
+
+  auto section = [&](const std::string& marker) {
+    const std::size_t from = help.find("--- " + marker + " ---");
+    const std::size_t to = help.find("\r\n--- ", from + 1);
+    return help.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  };
+  const std::string features = section("features");
+  EXPECT_NE(features.find("Who Holds This Hotkey?"), std::string::npos) << features;
+  EXPECT_NE(features.find("compares"), std::string::npos) << features;
+  const std::string limitations = section("limitations");
+  EXPECT_EQ(limitations.find("cannot show"), std::string::npos) << limitations;
+  EXPECT_NE(limitations.find("likely owner"), std::string::npos) << limitations;
+  EXPECT_NE(limitations.find("not declared by a known program"), std::string::npos) << limitations;
+  EXPECT_NE(limitations.find(TargetIsWindows ? "shortcut files" : "Wayland"), std::string::npos) << limitations;
 }
 
 // ------------------------------------------------------------ properties
@@ -292,10 +329,42 @@ class TFailingProbe : public platform::IHotkeyProbe {
 
 TEST_F(FormMainTest, AFailedRunIsReportedAndTheCursorComesBack) {
   Start();
+  Form->Execute(aTestHotkeys);
+  ASSERT_FALSE(View.Rows.empty());
   TFailingProbe failing;
   Form->Execute(aTestHotkeys);
   ASSERT_EQ(View.Errors.size(), 1u);
   EXPECT_EQ(View.Errors[0], "lost the display");
+  EXPECT_EQ(View.BusyDepth, 0);
+  // A run passes through an empty view: nothing of the previous run stays.
+  EXPECT_TRUE(View.Rows.empty());
+  EXPECT_EQ(View.Totals[TTotalField::stResultTotal], "0");
+  EXPECT_EQ(View.Totals[TTotalField::stResultActive], "0");
+  for (TActionId id : {aHotkeyListCopy, aHotkeyListSave, aHotkeyListSelectAll}) {
+    EXPECT_FALSE(View.Actions[id].Enabled) << View.Actions[id].Caption;
+  }
+}
+
+// Reading who holds what can fail (a damaged registry, a process table that
+// goes away); the probe's answers are shown all the same, without owners.
+TEST_F(FormMainTest, AnOwnerLookupThatFailsKeepsTheProbesRows) {
+  Start();
+  struct TFailingSource : IOwnerSource {
+    std::string Name() const override { return "failing"; }
+    TOwnerReading Read() override { throw std::runtime_error("the registry went away"); }
+  };
+  TOwnerSources sources;
+  sources.push_back(std::make_unique<TFailingSource>());
+  Form->SetOwnerSources(std::move(sources));
+  Tick({mcAltCtrl}, {kgAlpha});
+  Form->Execute(aTestHotkeys);
+  ASSERT_EQ(View.Rows.size(), 26u);
+  EXPECT_EQ(View.Column(19, cActive), "Yes");
+  EXPECT_EQ(View.Totals[TTotalField::stResultActive], "1");
+  EXPECT_TRUE(View.Actions[aHotkeyListCopy].Enabled);
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_NE(View.Errors[0].find("the registry went away"), std::string::npos) << View.Errors[0];
+  EXPECT_EQ(Form->OwnerText(19), "Alt+Ctrl+T: held by another program; not declared by a known program");
   EXPECT_EQ(View.BusyDepth, 0);
 }
 
@@ -335,8 +404,7 @@ TEST_F(FormMainTest, F5StepsThroughTheViewsWithoutProbingAgain) {
     EXPECT_EQ(Form->ShowActiveFilter(), step.filter);
     for (TActionId id : {aHotkeyListShowAll, aHotkeyListShowOnlyActive, aHotkeyListShowOnlyInactive}) {
       const TShortCut expected = id == step.f5On ? TShortCut{0, VK_F5_CODE} : TShortCut{};
-      EXPECT_EQ(View.Actions[id].ShortCut, expected)
-          << View.Actions[id].Caption;
+      EXPECT_EQ(View.Actions[id].ShortCut, expected) << View.Actions[id].Caption;
     }
     EXPECT_EQ(View.Rows.size(), step.rows);
     if (step.active) {
@@ -396,6 +464,70 @@ TEST_F(FormMainTest, ShortcutsFindTheirCommands) {
   EXPECT_FALSE(View.Clipboard.has_value());
 }
 
+// Every menu as the user sees it: each item's caption, shortcut and kind of
+// mark, and the separators, in order. Any caption, key, mark or order that
+// changes shows here.
+TEST_F(FormMainTest, EveryMenuShowsItsItemsInOrder) {
+  Start();
+  auto render = [&](const std::vector<TMenuItem>& items) {
+    std::vector<std::string> lines;
+    for (const TMenuItem& item : items) {
+      if (item.Kind == TMenuItem::Separator) {
+        lines.push_back("-");
+        continue;
+      }
+      EXPECT_EQ(item.Kind, TMenuItem::Action);
+      const TAction& action = Form->Action(item.ActionId);
+      std::string line = action.Caption;
+      if (!action.ShortCut.IsEmpty()) line += "\t" + ShortCutText(action.ShortCut);
+      if (action.GroupIndex != 0) {
+        line += action.Checked ? " (radio, marked)" : " (radio)";
+      } else if (action.AutoCheck) {
+        line += action.Checked ? " (check, marked)" : " (check)";
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  using Lines = std::vector<std::string>;
+  const Lines chordCommands = {"Select Single-key &Modifiers\tCtrl+1",
+                               "Select &2-key Modifier Chords\tCtrl+2",
+                               "Select &3-key Modifier Chords\tCtrl+3",
+                               "-",
+                               "Select &All Modifier Keys",
+                               "&Clear All Selections"};
+  const Lines groupCommands = {"Select &All Key Groups", "&Clear All Selections"};
+  const std::vector<std::pair<std::string, Lines>> mainMenu = {
+      {"&File", {"Test Active Hotkeys\tF9", "-", "Exit"}},
+      {"&Result list",
+       {"Show A&ll Hotkeys (radio, marked)", "Show &Only Active Hotkeys\tF5 (radio)",
+        "Show Only &Inactive Hotkeys (radio)", "-", "&Copy Selected Results\tCtrl+C",
+        "&Save Results to File...\tCtrl+S", "-", "Select &All\tCtrl+A"}},
+      {"&Modifier keys", chordCommands},
+      {"&Key groups", groupCommands},
+      {"&View", {"Show &Gridlines\tCtrl+G (check)"}},
+      {"Help", {"&About Quorvel\tF1"}},
+  };
+  const std::vector<TMenuItem>& bar = MenuItems(MainMenu);
+  ASSERT_EQ(bar.size(), mainMenu.size());
+  for (std::size_t i = 0; i < bar.size(); ++i) {
+    EXPECT_EQ(bar[i].Kind, TMenuItem::SubMenu);
+    EXPECT_EQ(bar[i].Caption, mainMenu[i].first);
+    EXPECT_EQ(render(bar[i].Items), mainMenu[i].second) << mainMenu[i].first;
+  }
+  EXPECT_EQ(render(MenuItems(mnuModKeys)), chordCommands);
+  EXPECT_EQ(render(MenuItems(mnuKeyGroups)), groupCommands);
+  EXPECT_EQ(render(MenuItems(mnuHotkeys)),
+            (Lines{"&Who Holds This Hotkey?", "-", "&Copy Selected Results\tCtrl+C", "&Save Results to File...\tCtrl+S",
+                   "Co&mpare with Saved Results...", "-", "Select &All\tCtrl+A", "-",
+                   "Show A&ll Hotkeys (radio, marked)", "Show &Only Active Hotkeys\tF5 (radio)",
+                   "Show Only &Inactive Hotkeys (radio)", "-", "Show &Gridlines\tCtrl+G (check)"}));
+  // The test command carries its picture in the File menu only.
+  EXPECT_EQ(bar[0].Items[0].ImageOverride, siTest);
+  EXPECT_EQ(Form->Action(aHotkeyListCopy).ImageIndex, siCopy);
+  EXPECT_EQ(Form->Action(aHotkeyListSave).ImageIndex, siSave);
+}
+
 // ---------------------------------------------------------------- sorting
 
 TEST_F(FormMainTest, HeaderClicksSortAsTextThenDescending) {
@@ -429,10 +561,13 @@ TEST_F(FormMainTest, HeaderClicksSortAsTextThenDescending) {
   EXPECT_EQ(View.SortColumn, cKey);
   EXPECT_EQ(View.SortDirection, TSortDirection::Ascending) << "a new column starts ascending";
 
-  // The next fill restores key-list order and removes the marker.
+  // The next fill restores key-list order and removes the marker; the column
+  // sorted before starts ascending again.
   Form->Execute(aHotkeyListShowAll);
   EXPECT_EQ(View.SortColumn, -1);
   EXPECT_EQ(View.Column(0, cKey), "A");
+  Form->HeaderClicked(cKey);
+  EXPECT_EQ(View.SortDirection, TSortDirection::Ascending) << "a refill forgets the sorted column";
 }
 
 TEST_F(FormMainTest, SortingIgnoresCaseAndPutsEmptyCellsLast) {
@@ -550,8 +685,7 @@ TEST_F(FormMainTest, CopyLeavesOutRowsTheFilterHides) {
   Form->Execute(aHotkeyListShowOnlyActive);
   Form->Execute(aHotkeyListSelectAll);
   Form->Execute(aHotkeyListCopy);
-  EXPECT_EQ(*View.Clipboard,
-            "Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2\r\nWin\tF12\tYes\t123\tFunction key\t1\r\n");
+  EXPECT_EQ(*View.Clipboard, "Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2\r\nWin\tF12\tYes\t123\tFunction key\t1\r\n");
 }
 
 TEST_F(FormMainTest, SaveFollowsTheNameAndSelectionRules) {
@@ -592,8 +726,8 @@ TEST_F(FormMainTest, SaveFollowsTheNameAndSelectionRules) {
   EXPECT_EQ(first.Title, "Save hotkey listing");
   EXPECT_EQ(first.InitialDir, docs);
   EXPECT_EQ(first.FileName, docs + "quorvel.txt");
-  ASSERT_EQ(first.Filters.size(), 2u);
-  EXPECT_EQ(first.Filters[0].second, "*.txt;*.tab");
+  EXPECT_EQ(first.Filters, (std::vector<std::pair<std::string, std::string>>{
+                               {"Tab-delimited text files (*.txt; *.tab)", "*.txt;*.tab"}, {"All files", "*.*"}}));
   EXPECT_EQ(View.SaveRequests.back().FileName, cases[4].typed) << "a later save offers the previous name";
   EXPECT_TRUE(View.ReplaceQuestions.empty());
 }
@@ -798,7 +932,7 @@ TEST_F(FormMainTest, ACompareThatIsCancelledOrCannotReadItsFileLeavesTheListAlon
 
 TEST(SaveNames, ExtensionIsADotAfterTheLastSeparator) {
   const std::pair<const char*, bool> table[] = {
-      {"results", false},      {"results.txt", true}, {"results.", true},
+      {"results", false},           {"results.txt", true},    {"results.", true},
       {"my.folder/results", false}, {"archive.tar.gz", true},
   };
   for (const auto& [name, expected] : table) EXPECT_EQ(HasFileExtension(name), expected) << name;
@@ -873,8 +1007,9 @@ TEST_F(FormMainTest, ChoicesSurviveARestart) {
 
 TEST_F(FormMainTest, ABadValueKeepsWhatWasReadBeforeIt) {
   fs::create_directories(Temp / "config");
-  WriteBytes(ConfigFile(), "[configuration]\r\nkeygroups=[KGFUNC, kgnav]\r\nModChords=mcAlt,mcHyper\r\n"
-                           "ShowActiveFilter=afShowOnlyActive\r\n");
+  WriteBytes(ConfigFile(),
+             "[configuration]\r\nkeygroups=[KGFUNC, kgnav]\r\nModChords=mcAlt,mcHyper\r\n"
+             "ShowActiveFilter=afShowOnlyActive\r\n");
   Start();
   EXPECT_EQ(Form->KeyGroups(), (TKeyGroups{kgFunc, kgNav}));
   EXPECT_EQ(Form->ModChords(), (TModChords{mcWin, mcAltCtrl, mcAltWin, mcCtrlShift, mcCtrlWin, mcShiftWin}));
@@ -909,6 +1044,15 @@ TEST_F(FormMainTest, AnUnreadableWindowStateGivesTheDesignSize) {
     Start();
     EXPECT_EQ(Form->StoredPlacement(), std::nullopt) << text;
   }
+#ifndef _WIN32
+  // A named pipe in its place neither hangs the start nor is replaced at the close.
+  fs::remove(FormStateFile());
+  ASSERT_EQ(mkfifo(PathText(FormStateFile()).c_str(), 0600), 0);
+  Start();
+  EXPECT_EQ(Form->StoredPlacement(), std::nullopt);
+  Close();
+  EXPECT_EQ(fs::status(FormStateFile()).type(), fs::file_type::fifo);
+#endif
 }
 
 TEST(FitPlacement, PullsBoundsOntoTheNearestMonitor) {
@@ -917,13 +1061,13 @@ TEST(FitPlacement, PullsBoundsOntoTheNearestMonitor) {
     TRect saved, expected;
   };
   const Case table[] = {
-      {{100, 100, 900, 600}, {100, 100, 900, 600}},      // on screen: unchanged
-      {{2000, 50, 900, 600}, {2000, 50, 900, 600}},      // on the second monitor
-      {{5000, 5000, 900, 600}, {2300, 424, 900, 600}},   // far off to the lower right: second monitor's corner
-      {{-3000, 200, 900, 600}, {0, 200, 900, 600}},      // off to the left
-      {{1800, 100, 900, 600}, {1920, 100, 900, 600}},    // mostly on the second monitor
-      {{1400, 100, 900, 600}, {1020, 100, 900, 600}},    // mostly on the first
-      {{0, 0, 4000, 3000}, {0, 0, 1920, 1040}},          // larger than any monitor
+      {{100, 100, 900, 600}, {100, 100, 900, 600}},     // on screen: unchanged
+      {{2000, 50, 900, 600}, {2000, 50, 900, 600}},     // on the second monitor
+      {{5000, 5000, 900, 600}, {2300, 424, 900, 600}},  // far off to the lower right: second monitor's corner
+      {{-3000, 200, 900, 600}, {0, 200, 900, 600}},     // off to the left
+      {{1800, 100, 900, 600}, {1920, 100, 900, 600}},   // mostly on the second monitor
+      {{1400, 100, 900, 600}, {1020, 100, 900, 600}},   // mostly on the first
+      {{0, 0, 4000, 3000}, {0, 0, 1920, 1040}},         // larger than any monitor
   };
   for (const Case& c : table) {
     EXPECT_EQ(FitPlacement({c.saved, false}, monitors).Bounds, c.expected)
@@ -965,8 +1109,17 @@ TEST_F(FormMainTest, AboutTextsFollowTheVersionAndReleaseKind) {
   EXPECT_EQ(s.Title, "About Mirelday Quorvel");
   ASSERT_EQ(s.ExpandedLines.size(), 1u);
   EXPECT_EQ(s.ExpandedLines[0], std::string("E-mail <b>") + ContactEmail + "</b> with suggestions or problems.");
+  EXPECT_EQ(s.InstructionColor, (TColor{0, 51, 153}));
+  EXPECT_EQ(s.HeaderTextColor, (TColor{239, 239, 239}));
+  EXPECT_EQ(s.ExpandText, "More information");
+  EXPECT_EQ(s.CollapseText, "Less information");
+  EXPECT_EQ(s.HelpLinkText, "Visit program page");
+  EXPECT_EQ(s.HelpLinkTarget, ProgramWebPage);
   ASSERT_EQ(s.Content.size(), 4u);
-  EXPECT_EQ(s.Content[1], "For <b>32-bit</b> versions of Windows only!");
+  EXPECT_EQ(s.Content[0], "Detect and display globally registered hotkeys.");
+  // The systems line describes the program it is part of.
+  EXPECT_EQ(s.Content[1], TargetIsWindows ? "For <b>32-bit</b> versions of Windows only!"
+                                          : "For <b>Linux</b> desktops with X11; Wayland desktops in part.");
   EXPECT_EQ(s.Content[2], "");
 
   for (TReleaseType kind : {rtBeta, rtPreview}) {
