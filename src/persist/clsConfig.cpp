@@ -46,7 +46,14 @@ void TQVConfig::DoSaveConfig() {
 TProgramSettings::TProgramSettings(const std::function<std::unique_ptr<TQVConfig>()>& makeConfig) {
   FOptions = std::make_unique<TQVOptions>();
   Options = FOptions.get();
-  FConfig = makeConfig();
+  // A configuration that cannot be built leaves no global behind: the
+  // destructor does not run for a constructor that throws.
+  try {
+    FConfig = makeConfig();
+  } catch (...) {
+    Options = nullptr;
+    throw;
+  }
   AppConfig = FConfig.get();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/TargetOS.h"
 #include "support/IniFiles.h"
 #include "support/SysUtils.h"
+#include "support/gfExcept.h"
 
 namespace qv {
 namespace {
@@ -202,6 +203,12 @@ TEST_F(OptionsTest, GlobalsLiveOnlyInsideTheirScope) {
     EXPECT_NE(AppConfig, nullptr);
     EXPECT_EQ(AppConfig->ClassName(), "TQVConfig");
   }
+  EXPECT_EQ(Options, nullptr);
+  EXPECT_EQ(AppConfig, nullptr);
+
+  // A configuration that cannot be built leaves no global pointing at freed options.
+  EXPECT_THROW(TProgramSettings([]() -> std::unique_ptr<TQVConfig> { throw EConfigError("no folders"); }),
+               EConfigError);
   EXPECT_EQ(Options, nullptr);
   EXPECT_EQ(AppConfig, nullptr);
 }
