@@ -29,6 +29,10 @@ std::unique_ptr<TCliConfig> TCliConfig::Open(const std::vector<std::string>& arg
 }
 
 void LoadSavedChoices(std::ostream& err) {
+  if (!AppConfig->MasterConfigProblem().empty()) {
+    err << ProgramName << ": note: could not read master.config: " << AppConfig->MasterConfigProblem()
+        << "; none of its settings are used\n";
+  }
   AppConfig->TryLoadConfig();
   if (AppConfig->LoadProblem().empty()) return;
   err << ProgramName << ": note: could not read the configuration: " << AppConfig->LoadProblem()

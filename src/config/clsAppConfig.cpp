@@ -91,6 +91,7 @@ void TAppConfig::LoadMasterConfig() {
   const std::string fileName = MasterConfigFilename();
   if (fileName.empty() || !platform::FileSystem().FileExists(fileName)) return;
   TMemIniFile ini(fileName);
+  FMasterConfigProblem = ini.ReadProblem();
   ReadMasterConfig(ini);
 }
 

@@ -81,6 +81,9 @@ class TAppConfig {
   virtual std::string EffectiveConfigFilename() const;
   virtual std::string EffectiveLogFilename() const;
   virtual std::string MasterConfigFilename() const;
+  // Why master.config is there but could not be read, so that none of its
+  // settings count; empty when it was read or is absent.
+  const std::string& MasterConfigProblem() const { return FMasterConfigProblem; }
   virtual std::string FormStateFilename() const;
   virtual std::string SpellConfigDir() const;
   std::string SpellConfigFilename() const;
@@ -161,6 +164,7 @@ class TAppConfig {
   bool FOptDiagnosticLog = false;
   bool FOptSessionLog = true;
   bool FConfigFileFoundOnStartup = false;
+  std::string FMasterConfigProblem;
   std::vector<std::string> FSpellDictionaryDirs;
 };
 

@@ -116,7 +116,7 @@ std::vector<TResultEntry> ReadResultsFile(const std::string& fileName) {
   std::string bytes;
   const std::uint32_t error = platform::FileSystem().ReadFile(fileName, bytes);
   if (error != 0) {
-    throw EResultsFileError(Format("Cannot read file \"%s\". %s", fileName, platform::SystemErrorMessage(error)), 0);
+    throw EResultsFileError(Format("Cannot read file \"%s\". %s", fileName, platform::ReadFileErrorText(error)), 0);
   }
   return ParseResultsText(bytes, fileName);
 }

@@ -23,6 +23,9 @@ enum TDriveType : std::uint32_t {
 
 // The system error code of ReadFile for a file over its size limit.
 extern const std::uint32_t FileTooLargeError;
+// The error code of ReadFile for something that is no regular file: a pipe,
+// a socket or a device, which could block or never end.
+extern const std::uint32_t NotAFileError;
 
 class IFileSystem {
  public:
@@ -37,7 +40,8 @@ class IFileSystem {
     return ReadFile(path, contents, std::numeric_limits<std::size_t>::max());
   }
   // The same for a file of at most maxSize bytes: a larger one is not read in
-  // full and gives FileTooLargeError, with contents empty.
+  // full and gives FileTooLargeError, with contents empty. Only regular files
+  // are read: anything else gives NotAFileError at once, without waiting.
   virtual std::uint32_t ReadFile(const std::string& path, std::string& contents, std::size_t maxSize) = 0;
   // Replaces the file's contents so that readers see either the old or the new
   // bytes, never a mix: write a sibling temporary file, then rename it over the
@@ -48,6 +52,10 @@ class IFileSystem {
   // POSIX: any path, classified by the mount that holds it).
   virtual std::uint32_t DriveType(const std::string& root) = 0;
 };
+
+// Why ReadFile failed, in words for a note: the system's message, or what
+// kind of thing stands where a file was expected.
+std::string ReadFileErrorText(std::uint32_t error);
 
 // The file system in use: the native one unless a test installed another.
 IFileSystem& FileSystem();

@@ -504,7 +504,7 @@ bool ReadIniBytes(const std::string& FileName, std::string& Bytes, std::string& 
   } else if (Files.IsDirectory(FileName)) {
     Reason = "it is a folder";
   } else if (Files.FileExists(FileName)) {
-    Reason = platform::SystemErrorMessage(Error);
+    Reason = platform::ReadFileErrorText(Error);
   } else if (const std::string File = FileInThePath(FileName); !File.empty()) {
     Reason = File + " is a file, not a folder";
   } else {
@@ -532,7 +532,7 @@ std::string IniFileReadProblem(const std::string& FileName) {
 
 TMemIniFile::TMemIniFile(const std::string& FileName) : TCustomIniFile(FileName) {
   std::string Bytes;
-  FReadFailed = !ReadIniBytes(FileName, Bytes);
+  ReadIniBytes(FileName, Bytes, FReadProblem);
   FText = std::make_unique<TIniText>(TIniText::Parse(Bytes));
 }
 
@@ -558,7 +558,7 @@ void TMemIniFile::EraseSection(const std::string& Section) { FText->EraseSection
 void TMemIniFile::DeleteKey(const std::string& Section, const std::string& Ident) { FText->DeleteKey(Section, Ident); }
 
 void TMemIniFile::UpdateFile() {
-  if (FReadFailed) RaiseWriteError(FileName());
+  if (!FReadProblem.empty()) RaiseWriteError(FileName());
   if (platform::FileSystem().WriteFileAtomic(FileName(), FText->Serialize()) != 0) RaiseWriteError(FileName());
 }
 

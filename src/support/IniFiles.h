@@ -78,10 +78,13 @@ class TMemIniFile : public TCustomIniFile {
   // `EIniFileException` when that fails, or when the file could not be read at
   // creation, leaving the file as it was.
   void UpdateFile();
+  // Why the file could not be read at creation ("Unable to read ...: it is a
+  // folder"); empty when it was read or is missing.
+  const std::string& ReadProblem() const { return FReadProblem; }
 
  private:
   std::unique_ptr<TIniText> FText;
-  bool FReadFailed = false;
+  std::string FReadProblem;
 };
 
 // Reads the file on every read, so changes made by others are seen. Every write

@@ -20,6 +20,10 @@
 #include "platform/TargetOS.h"
 #include "platform/Text.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace qv {
 namespace {
 
@@ -653,6 +657,42 @@ TEST_F(CliInfoTest, PortableModeFromSwitchOrMasterConfig) {
   testing::WriteBytes(Temp / "app" / "config" / (TargetIsWindows ? "Quorvel-config.ini" : "quorvel-config.ini"),
                       "[configuration]\n");
   EXPECT_EQ(Info()["configFileFound"], true);
+}
+
+// A master.config that cannot be read counts for nothing, and the command says
+// so instead of quietly running in another mode than the file asks for.
+TEST_F(CliInfoTest, AMasterConfigThatCannotBeReadIsNamedAndIgnored) {
+  const std::filesystem::path master = Temp / "app" / "master.config";
+  std::string big = "[MasterConfig]\r\nportable=1\r\n";
+  while (big.size() <= 5 * 1024 * 1024) big += ";" + std::string(98, 'x') + "\r\n";
+  struct TCase {
+    const char* Name;
+    std::string Reason;
+  };
+  std::vector<TCase> cases = {{"larger than the limit", "it is larger than 4 MB, too large for a settings file"}};
+#ifndef _WIN32
+  cases.push_back({"a named pipe", "it is not a regular file (a pipe, socket or device)"});
+#endif
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(master);
+    if (c.Reason.find("pipe") != std::string::npos) {
+#ifndef _WIN32
+      ASSERT_EQ(mkfifo(master.c_str(), 0600), 0);
+#endif
+    } else {
+      testing::WriteBytes(master, big);
+    }
+    const TProcessResult r =
+        RunProcess({CliPath, "info", "--format", "json"},
+                   TEnvironment{{"HOME", Temp.Text("home")}, {"XDG_CONFIG_HOME", Temp.Text("home")}}, 10000);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(nlohmann::json::parse(r.Out)["runMode"], "normal");
+    std::string err = r.Err;
+    err.erase(std::remove(err.begin(), err.end(), '\r'), err.end());
+    EXPECT_EQ(err, "quorvel-cli: note: could not read master.config: Unable to read " + AppFolder() +
+                       "master.config: " + c.Reason + "; none of its settings are used\n");
+  }
 }
 
 TEST_F(CliInfoTest, TestFollowsTheSavedChoicesWhereTheyCanBeRead) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/FakeInput.h"
 #include "common/Process.h"
@@ -28,6 +29,9 @@
 #include <windows.h>
 #else
 #include <errno.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "common/Unprivileged.h"
@@ -38,7 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class TFault { FolderIsAFile, FileIsAFolder, NoReadPermission, FiftyMegabytes };
+enum class TFault { FolderIsAFile, FileIsAFolder, NoReadPermission, FiftyMegabytes, NamedPipe, Socket, Device };
 
 struct TCase {
   const char* Name;
@@ -51,8 +55,16 @@ void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
 // bytes, or "/" for a folder.
 std::map<std::string, std::string> Snapshot(const fs::path& path) {
   std::map<std::string, std::string> entries;
+  if (fs::is_symlink(path)) {
+    entries[""] = "-> " + PathText(fs::read_symlink(path));
+    return entries;
+  }
   if (!fs::is_directory(path)) {
-    entries[""] = fs::exists(path) ? ReadBytes(path) : "(missing)";
+    // A pipe or a socket is there or not; reading it could wait for ever.
+    const fs::file_type type = fs::status(path).type();
+    entries[""] = type == fs::file_type::not_found ? "(missing)"
+                  : type == fs::file_type::regular ? ReadBytes(path)
+                                                   : "(special " + std::to_string(static_cast<int>(type)) + ")";
     return entries;
   }
   entries[""] = "/";
@@ -127,9 +139,10 @@ class UnreadableConfig : public ::testing::TestWithParam<TCase> {
     const std::string note =
         "quorvel-cli: note: could not read the configuration: " + problem + "; what was not read keeps its default\n";
     for (const std::string& command : {std::string("info"), std::string("test")}) {
+      // Ten seconds is many times what a run takes: a run still going then waits for something that never comes.
       const TProcessResult r = RunProcess(
           {Cli, command, "/portable"},
-          {{"QUORVEL_NULL_PROBE", " "}, {"HOME", Temp.Text("home")}, {"XDG_CONFIG_HOME", Temp.Text("home")}});
+          {{"QUORVEL_NULL_PROBE", " "}, {"HOME", Temp.Text("home")}, {"XDG_CONFIG_HOME", Temp.Text("home")}}, 10000);
       std::string err = r.Err;
       err.erase(std::remove(err.begin(), err.end(), '\r'), err.end());
       expect(r.ExitCode == 0, command + ": exit status " + std::to_string(r.ExitCode));
@@ -185,6 +198,27 @@ TEST_P(UnreadableConfig, StartUpGoesOnWithTheDefaultsSaysWhyAndOverwritesNothing
       reason = "it is larger than 4 MB, too large for a settings file";
       break;
     }
+    case TFault::NamedPipe:
+    case TFault::Socket:
+    case TFault::Device:
+#ifndef _WIN32
+      fs::create_directories(ConfigFolder());
+      if (GetParam().Fault == TFault::NamedPipe) {
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+      } else if (GetParam().Fault == TFault::Socket) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(file.size(), sizeof address.sun_path);
+        file.copy(address.sun_path, file.size());
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+      } else {
+        fs::create_symlink("/dev/zero", ConfigFile());
+      }
+      reason = "it is not a regular file (a pipe, socket or device)";
+#endif
+      break;
   }
   const auto before = Snapshot(target);
   const std::string problem = "Unable to read " + file + ": " + reason;
@@ -213,11 +247,18 @@ TEST_P(UnreadableConfig, StartUpGoesOnWithTheDefaultsSaysWhyAndOverwritesNothing
   EXPECT_TRUE(Snapshot(target) == before) << "the configuration was changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, UnreadableConfig,
-                         ::testing::Values(TCase{"FolderIsAFile", TFault::FolderIsAFile},
-                                           TCase{"FileIsAFolder", TFault::FileIsAFolder},
-                                           TCase{"NoReadPermission", TFault::NoReadPermission},
-                                           TCase{"FiftyMegabytes", TFault::FiftyMegabytes}),
+std::vector<TCase> Faults() {
+  std::vector<TCase> cases = {{"FolderIsAFile", TFault::FolderIsAFile},
+                              {"FileIsAFolder", TFault::FileIsAFolder},
+                              {"NoReadPermission", TFault::NoReadPermission},
+                              {"FiftyMegabytes", TFault::FiftyMegabytes}};
+#ifndef _WIN32
+  cases.insert(cases.end(), {{"NamedPipe", TFault::NamedPipe}, {"Socket", TFault::Socket}, {"Device", TFault::Device}});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnreadableConfig, ::testing::ValuesIn(Faults()),
                          [](const ::testing::TestParamInfo<TCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <set>
 
@@ -123,6 +127,20 @@ TEST_F(OwnerSourcesTest, AFolderInPlaceOfTheFileIsNotReadAndSaysSo) {
   ASSERT_EQ(FNotes.size(), 1u);
   EXPECT_EQ(FNotes[0].rfind(Home() + ".xbindkeysrc: not read: ", 0), 0u) << FNotes[0];
 }
+
+#ifndef _WIN32
+// A pipe or a device where a program's file belongs is passed over at once:
+// reading it would wait for a writer, or never end.
+TEST_F(OwnerSourcesTest, APipeOrADeviceInPlaceOfTheFileIsNotReadAndSaysSo) {
+  fs::create_directories(Home());
+  ASSERT_EQ(mkfifo((Home() + ".xbindkeysrc").c_str(), 0600), 0);
+  fs::create_directories(Config() + "sxhkd");
+  fs::create_symlink("/dev/zero", Config() + "sxhkd/sxhkdrc");
+  EXPECT_TRUE(Read().empty());
+  const std::string reason = ": not read: it is not a regular file (a pipe, socket or device)";
+  EXPECT_EQ(FNotes, (std::vector<std::string>{Home() + ".xbindkeysrc" + reason, Config() + "sxhkd/sxhkdrc" + reason}));
+}
+#endif
 
 TEST(ShellLinkSource, HotkeyWordsAndTargets) {
   TFakeShellLinks links;

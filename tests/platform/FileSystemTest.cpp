@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #else
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include "platform/posix/MountTable.h"
 #endif
@@ -93,10 +97,36 @@ TEST_F(FileSystemTest, ReadFileRefusesAFileOverItsLimit) {
   EXPECT_EQ(Files.ReadFile(Temp.Text("data"), Read, 99999), FileTooLargeError);
   EXPECT_EQ(Read, "");
 #ifndef _WIN32
-  // A file that tells no size, and has no end, is cut off as it is read.
-  EXPECT_EQ(Files.ReadFile("/dev/zero", Read, 100000), FileTooLargeError);
+  // A file that tells no size is cut off as it is read.
+  EXPECT_EQ(Files.ReadFile("/proc/self/mountinfo", Read, 10), FileTooLargeError);
   EXPECT_EQ(Read, "");
 #endif
+}
+
+// Only regular files are read: a pipe would wait for a writer for ever, a
+// device may never end. Each is refused at once.
+TEST_F(FileSystemTest, ReadFileRefusesWhatIsNoRegularFile) {
+  std::vector<std::string> specials;
+#ifdef _WIN32
+  specials.push_back("NUL");
+#else
+  const std::string pipe = Temp.Text("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string socketPath = Temp.Text("socket");
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+  specials = {pipe, socketPath, "/dev/zero", "/dev/null"};
+#endif
+  for (const std::string& path : specials) {
+    std::string Read = "stale";
+    EXPECT_EQ(Files.ReadFile(path, Read), NotAFileError) << path;
+    EXPECT_EQ(Read, "") << path;
+  }
+  EXPECT_EQ(ReadFileErrorText(NotAFileError), "it is not a regular file (a pipe, socket or device)");
 }
 
 TEST_F(FileSystemTest, WriteFileAtomicReplacesTheWholeFileAndLeavesNoTemporary) {
@@ -109,6 +139,29 @@ TEST_F(FileSystemTest, WriteFileAtomicReplacesTheWholeFileAndLeavesNoTemporary) 
     EXPECT_EQ(ReadBytes(Temp / "target.ini"), Contents);
     EXPECT_EQ(EntryNames(Temp.Path()), std::set<std::string>{"target.ini"});
   }
+}
+
+// A save killed between writing its temporary file and renaming it leaves the
+// temporary behind; the next save of the same file removes what such saves
+// left, and nothing else: not another file's, not a running process's.
+TEST_F(FileSystemTest, ASaveRemovesWhatKilledSavesOfTheSameFileLeftBehind) {
+#ifdef _WIN32
+  const std::string running = std::to_string(GetCurrentProcessId());
+#else
+  const std::string running = std::to_string(getppid());
+#endif
+  // Far above any process id the system hands out.
+  const std::string gone = "999999999";
+  const std::set<std::string> kept = {
+      "target.ini",      "target.ini.~" + running + "-3", "other.ini.~" + gone + "-0",    "target.ini.bak",
+      "target.ini.~x-1", "target.ini.~" + gone,           "target.ini.~" + gone + "-1-2", "target.ini.~-1"};
+  const std::set<std::string> leftovers = {"target.ini.~" + gone + "-0", "target.ini.~" + gone + "-17"};
+  for (const std::set<std::string>* names : {&kept, &leftovers}) {
+    for (const std::string& name : *names) WriteBytes(Temp / name, "left");
+  }
+  ASSERT_EQ(Files.WriteFileAtomic(Temp.Text("target.ini"), "[A]\n"), 0u);
+  EXPECT_EQ(EntryNames(Temp.Path()), kept);
+  EXPECT_EQ(ReadBytes(Temp / "target.ini"), "[A]\n");
 }
 
 TEST_F(FileSystemTest, FailedWriteLeavesEverythingAsItWas) {

@@ -33,7 +33,7 @@ class TConfigFileSource final : public IOwnerSource {
       std::string text;
       TOwnerReading reading;
       if (const std::uint32_t error = platform::FileSystem().ReadFile(file, text); error != 0) {
-        reading.Notes.push_back(file + ": not read: " + platform::SystemErrorMessage(error));
+        reading.Notes.push_back(file + ": not read: " + platform::ReadFileErrorText(error));
       } else if (text.find('\0') != std::string::npos) {
         reading.Notes.push_back(file + ": not read: it holds no text");
       } else {

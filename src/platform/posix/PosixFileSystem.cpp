@@ -1,5 +1,7 @@
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +13,13 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/TempSiblings.h"
 #include "platform/posix/MountTable.h"
 
 namespace qv::platform {
 
 const std::uint32_t FileTooLargeError = EFBIG;
+const std::uint32_t NotAFileError = ENODEV;
 
 namespace {
 
@@ -34,15 +38,26 @@ std::string FolderOf(const std::string& Path) {
 std::uint32_t ReadWholeFile(const std::string& Path, std::string& Contents,
                             std::size_t MaxSize = std::numeric_limits<std::size_t>::max()) {
   Contents.clear();
-  const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) return LastError();
+  // Without O_NONBLOCK, opening a named pipe waits for a writer for ever.
+  const int Fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (Fd < 0) {
+    const std::uint32_t Error = LastError();
+    struct stat Info;
+    // A socket cannot be opened at all.
+    const bool Special = stat(Path.c_str(), &Info) == 0 && !S_ISREG(Info.st_mode) && !S_ISDIR(Info.st_mode);
+    return Special ? NotAFileError : Error;
+  }
   const auto Fail = [&](std::uint32_t Error) {
     close(Fd);
     Contents.clear();
     return Error;
   };
   struct stat Info;
-  if (fstat(Fd, &Info) == 0 && Info.st_size > 0) {
+  if (fstat(Fd, &Info) != 0) return Fail(LastError());
+  if (S_ISDIR(Info.st_mode)) return Fail(EISDIR);
+  // A pipe or a device (/dev/zero, a terminal) may block or never end.
+  if (!S_ISREG(Info.st_mode)) return Fail(NotAFileError);
+  if (Info.st_size > 0) {
     if (static_cast<std::uintmax_t>(Info.st_size) > MaxSize) return Fail(EFBIG);
     Contents.reserve(static_cast<std::size_t>(Info.st_size));
   }
@@ -79,12 +94,31 @@ std::uint32_t WriteAll(int Fd, const std::string& Contents) {
 int CreateSiblingTemp(const std::string& Path, std::string& TempPath) {
   static std::atomic<unsigned> Counter{0};
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    TempPath = Path + ".~" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
+    TempPath = Path + std::string(TempSiblingMark) + std::to_string(getpid()) + "-" + std::to_string(Counter++);
     const int Fd = open(TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (Fd >= 0 || errno != EEXIST) return Fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+// Removes the temporary files that saves of Path left behind when they were
+// killed. Those of a process that still runs may be a save under way.
+void RemoveLeftoverTemps(const std::string& Path) {
+  const std::string Folder = FolderOf(Path);
+  const std::string Prefix = Path.substr(Path.rfind('/') + 1) + std::string(TempSiblingMark);
+  const std::unique_ptr<DIR, int (*)(DIR*)> Dir(opendir(Folder.c_str()), closedir);
+  if (!Dir) return;
+  while (const dirent* Entry = readdir(Dir.get())) {
+    const std::string_view Name(Entry->d_name);
+    if (Name.substr(0, Prefix.size()) != Prefix) continue;
+    const std::optional<unsigned long> Owner = TempSiblingOwner(Name.substr(Prefix.size()));
+    if (!Owner || *Owner == static_cast<unsigned long>(getpid())) continue;
+    const pid_t Pid = static_cast<pid_t>(*Owner);
+    if (Pid <= 0 || static_cast<unsigned long>(Pid) != *Owner) continue;
+    if (kill(Pid, 0) == 0 || errno != ESRCH) continue;
+    unlink((Folder + "/" + std::string(Name)).c_str());
+  }
 }
 
 // Makes the rename itself durable. Some file systems refuse fsync on a folder;
@@ -145,6 +179,7 @@ class TPosixFileSystem final : public IFileSystem {
       return Error;
     }
     SyncFolder(FolderOf(path));
+    RemoveLeftoverTemps(path);
     return 0;
   }
 

@@ -7,12 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/System.h"
 #include "platform/posix/XdgFolders.h"
 
@@ -162,8 +161,10 @@ TXdgEnvironment ReadXdgEnvironment() {
 std::string ReadUserDirsFile(const TXdgEnvironment& env) {
   const std::string configHome = XdgConfigHome(env);
   if (configHome.empty()) return std::string();
-  std::ifstream file(configHome + "/user-dirs.dirs", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  // Read as every settings file is: a pipe or device there must not hang start-up.
+  std::string text;
+  constexpr std::size_t MaxSize = 1 << 20;
+  return NativeFileSystem().ReadFile(configHome + "/user-dirs.dirs", text, MaxSize) == 0 ? text : std::string();
 }
 
 // Collects the child in the background so it leaves no zombie, without making

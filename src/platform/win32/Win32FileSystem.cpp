@@ -5,14 +5,17 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/TempSiblings.h"
 #include "platform/win32/WideString.h"
 
 namespace qv::platform {
 
 const std::uint32_t FileTooLargeError = ERROR_FILE_TOO_LARGE;
+const std::uint32_t NotAFileError = ERROR_BAD_FILE_TYPE;
 
 namespace {
 
+using win32::Narrow;
 using win32::Widen;
 
 class THandle {
@@ -37,7 +40,8 @@ class THandle {
 HANDLE CreateSiblingTemp(const std::wstring& Path, std::wstring& TempPath) {
   static std::atomic<unsigned> Counter{0};
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
-    TempPath = Path + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(Counter++);
+    TempPath = Path + Widen(std::string(TempSiblingMark)) + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(Counter++);
     const HANDLE Handle =
         CreateFileW(TempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (Handle != INVALID_HANDLE_VALUE) return Handle;
@@ -78,6 +82,34 @@ DWORD ReplaceWith(const std::wstring& Temp, const std::wstring& Target) {
   }
 }
 
+bool ProcessRuns(DWORD Pid) {
+  const HANDLE Process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, Pid);
+  // Refused access means that it is there, run by someone else.
+  if (!Process) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD Code = 0;
+  const bool Runs = !GetExitCodeProcess(Process, &Code) || Code == STILL_ACTIVE;
+  CloseHandle(Process);
+  return Runs;
+}
+
+// Removes the temporary files that saves of Target left behind when they were
+// killed. Those of a process that still runs may be a save under way.
+void RemoveLeftoverTemps(const std::wstring& Target) {
+  const std::wstring Folder = Target.substr(0, Target.find_last_of(L"\\/") + 1);
+  WIN32_FIND_DATAW Found;
+  const HANDLE Find = FindFirstFileW((Target + Widen(std::string(TempSiblingMark)) + L"*").c_str(), &Found);
+  if (Find == INVALID_HANDLE_VALUE) return;
+  const std::size_t PrefixLength = Narrow(Target.substr(Folder.size())).size() + TempSiblingMark.size();
+  do {
+    const std::string Name = Narrow(Found.cFileName);
+    if (Name.size() <= PrefixLength) continue;
+    const std::optional<unsigned long> Owner = TempSiblingOwner(std::string_view(Name).substr(PrefixLength));
+    if (!Owner || *Owner == GetCurrentProcessId() || ProcessRuns(static_cast<DWORD>(*Owner))) continue;
+    DeleteFileW((Folder + Found.cFileName).c_str());
+  } while (FindNextFileW(Find, &Found));
+  FindClose(Find);
+}
+
 class TWin32FileSystem final : public IFileSystem {
  public:
   bool IsDirectory(const std::string& path) override {
@@ -99,6 +131,8 @@ class TWin32FileSystem final : public IFileSystem {
     THandle File(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!File.Valid()) return GetLastError();
+    // A pipe, a console or a device may block or never end.
+    if (GetFileType(File.Get()) != FILE_TYPE_DISK) return NotAFileError;
     LARGE_INTEGER Size;
     if (GetFileSizeEx(File.Get(), &Size) && Size.QuadPart > 0) {
       if (static_cast<unsigned long long>(Size.QuadPart) > maxSize) return ERROR_FILE_TOO_LARGE;
@@ -132,8 +166,12 @@ class TWin32FileSystem final : public IFileSystem {
     if (!Error && !FlushFileBuffers(Temp.Get())) Error = GetLastError();
     if (!Temp.Close() && !Error) Error = GetLastError();
     if (!Error) Error = ReplaceWith(TempPath, Target);
-    if (Error) DeleteFileW(TempPath.c_str());
-    return Error;
+    if (Error) {
+      DeleteFileW(TempPath.c_str());
+      return Error;
+    }
+    RemoveLeftoverTemps(Target);
+    return 0;
   }
 
   std::uint32_t DriveType(const std::string& root) override { return GetDriveTypeW(Widen(root).c_str()); }

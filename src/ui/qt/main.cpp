@@ -78,6 +78,9 @@ int main(int argc, char** argv) {
     {
       ui::qt::TQtMainView window;
       // The window goes on with the defaults; the desktop's log says why.
+      if (!AppConfig->MasterConfigProblem().empty()) {
+        std::cerr << "quorvel: could not read master.config: " << AppConfig->MasterConfigProblem() << '\n';
+      }
       if (!AppConfig->LoadProblem().empty()) {
         std::cerr << "quorvel: could not read the configuration: " << AppConfig->LoadProblem() << '\n';
       }
