@@ -147,6 +147,9 @@ TEST_F(ConfigSaveFaults, KilledAtRandomMomentsTheFileIsAlwaysTheOldOrTheNew) {
     if (HasFailure()) return;
   }
   std::printf("%ld reads while saving\n", readsWhileSaving);
+  // The killed saves left temporary files; the next whole save removes them.
+  SaveInProcess('a');
+  EXPECT_EQ(EntryNames(ConfigFile().parent_path()), std::set<std::string>{PathText(ConfigFile().filename())});
 }
 #endif
 
