@@ -9,7 +9,7 @@
 #include "model/clsKey.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
-#include "support/IniFiles.h"
+#include "support/TextEncoding.h"
 #include "support/gfStrings.h"
 
 namespace qv {

@@ -11,11 +11,6 @@
 
 namespace qv {
 
-// A text file's bytes as UTF-8, decoded as INI files are: by the byte-order
-// mark (UTF-8, UTF-16 LE or BE), else as UTF-8 when the bytes are valid UTF-8,
-// else in the system's ANSI code page. Line ends are kept.
-std::string DecodeTextFile(std::string_view Bytes);
-
 class TIniText;
 
 // The largest INI file read at all. The program's own files are a few
