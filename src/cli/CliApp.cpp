@@ -85,11 +85,11 @@ constexpr int ChangeNameWidth = 13;
 Json ChangeJson(const TResultDifference& difference) {
   const TResultEntry& entry = difference.Entry;
   return Json{{"change", ResultChangeNames[difference.Change]},
-              {"modifiers", entry.Cells[0]},
-              {"key", entry.Cells[1]},
+              {"modifiers", entry.Cells[clModifiers]},
+              {"key", entry.Cells[clKey]},
               {"active", entry.Held},
               {"keyCode", entry.KeyCode},
-              {"keyGroup", entry.Cells[4]},
+              {"keyGroup", entry.Cells[clKeyGroup]},
               {"modCount", ModChordModifierCount(entry.Chord)}};
 }
 

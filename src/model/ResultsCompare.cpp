@@ -44,18 +44,19 @@ std::string ReadRow(const std::vector<std::string>& cells, TResultEntry& entry) 
     return Format("%d cells separated by tabs where a row has %d", static_cast<int>(cells.size()), ResultColumnCount);
   }
   std::copy(cells.begin(), cells.end(), entry.Cells.begin());
-  const int chord = IndexOfName(ModChordNames, cells[0]);
-  if (chord < 0) return Quoted(cells[0]) + " names no modifiers";
+  const int chord = IndexOfName(ModChordNames, cells[clModifiers]);
+  if (chord < 0) return Quoted(cells[clModifiers]) + " names no modifiers";
   entry.Chord = static_cast<TModChord>(chord);
-  if (cells[2] != YesNoText(true) && cells[2] != YesNoText(false)) return Quoted(cells[2]) + " is neither Yes nor No";
-  entry.Held = cells[2] == YesNoText(true);
-  entry.KeyCode = ParseCount(cells[3], MaxKeyCode);
-  if (entry.KeyCode < 0) return Quoted(cells[3]) + " is no key code";
-  const int group = IndexOfName(KeyGroupNames, cells[4]);
-  if (group < 0) return Quoted(cells[4]) + " names no key group";
+  if (cells[clActive] != YesNoText(true) && cells[clActive] != YesNoText(false))
+    return Quoted(cells[clActive]) + " is neither Yes nor No";
+  entry.Held = cells[clActive] == YesNoText(true);
+  entry.KeyCode = ParseCount(cells[clKeyCode], MaxKeyCode);
+  if (entry.KeyCode < 0) return Quoted(cells[clKeyCode]) + " is no key code";
+  const int group = IndexOfName(KeyGroupNames, cells[clKeyGroup]);
+  if (group < 0) return Quoted(cells[clKeyGroup]) + " names no key group";
   entry.KeyGroup = static_cast<TKeyGroup>(group);
-  if (ParseCount(cells[5], ModKeyCount) != ModChordModifierCount(entry.Chord)) {
-    return Quoted(cells[5]) + " is not the number of modifiers in " + cells[0];
+  if (ParseCount(cells[clModCount], ModKeyCount) != ModChordModifierCount(entry.Chord)) {
+    return Quoted(cells[clModCount]) + " is not the number of modifiers in " + cells[clModifiers];
   }
   return {};
 }
@@ -158,9 +159,9 @@ TResultsComparison CompareResults(const std::vector<TResultEntry>& oldRows, cons
 }
 
 std::string CombinationTextOf(const TResultEntry& entry) {
-  const std::string& key = entry.Cells[1];
+  const std::string& key = entry.Cells[clKey];
   const std::string keyText = key.empty() ? "(key code " + std::to_string(entry.KeyCode) + ")" : key;
-  return entry.Chord == mcNone ? keyText : entry.Cells[0] + "+" + keyText;
+  return entry.Chord == mcNone ? keyText : entry.Cells[clModifiers] + "+" + keyText;
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // line ended by CR LF, no quoting. Copy, save and the command line all write it.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,9 @@ namespace qv {
 
 class TKey;
 
-inline constexpr int ResultColumnCount = 6;
+// The columns of a result row, in their order.
+enum TResultColumn : std::uint8_t { clModifiers, clKey, clActive, clKeyCode, clKeyGroup, clModCount };
+inline constexpr int ResultColumnCount = clModCount + 1;
 extern const std::array<const char*, ResultColumnCount> ResultColumnCaptions;
 
 // "Yes" or "No".

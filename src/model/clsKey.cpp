@@ -1,5 +1,7 @@
 #include "model/clsKey.h"
 
+#include <utility>
+
 #include "model/clsGroupListing.h"
 #include "model/gfKeyboard.h"
 #include "platform/HotkeyProbe.h"
@@ -87,9 +89,11 @@ int TKeyList::ActiveKeyCount() const {
 
 int TKeyList::InactiveKeyCount() const { return FTested ? Count() - ActiveKeyCount() : 0; }
 
-TKey& TKeyList::Items(int index) const {
+const TKey& TKeyList::Items(int index) const {
   if (index < 0 || index >= Count()) throw EListError(Format(SListIndexError, index));
   return *FItems[static_cast<std::size_t>(index)];
 }
+
+TKey& TKeyList::Items(int index) { return const_cast<TKey&>(std::as_const(*this).Items(index)); }
 
 }  // namespace qv

@@ -24,6 +24,9 @@ class TKey {
   // Probes first if the key was never probed: never an unprobed false.
   bool IsRegistered();
   bool Tested() const { return FTested; }
+  // The answer of the last probe, without probing: for the keys of a finished
+  // run, which are all probed (false for a key never probed).
+  bool ProbedRegistered() const { return FIsRegistered; }
 
   int ModifierCount() const { return CountModKeys(FModKeys); }
   int KeyCode() const { return FKeyCode; }
@@ -71,7 +74,8 @@ class TKeyList {
   int InactiveKeyCount() const;
   bool Tested() const { return FTested; }
   // Borrowed; raises EListError "List index out of bounds (%d)" outside 0 to Count - 1.
-  TKey& Items(int index) const;
+  TKey& Items(int index);
+  const TKey& Items(int index) const;
 
  private:
   std::vector<std::unique_ptr<TKey>> FItems;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
+#include <utility>
 #include <numeric>
 
 #include "config/gfFileVersionInfo.h"
@@ -306,14 +306,11 @@ void TFormMain::FillResultsList() {
   TBusyCursor busy(FView);
   ClearResults();
   const TShowActiveFilter filter = ShowActiveFilter();
-  std::vector<TResultRow> rows;
-  rows.reserve(static_cast<std::size_t>(FHotkeys.Count()));
+  std::vector<int> keys;
   for (int i = 0; i < FHotkeys.Count(); ++i) {
-    TKey& key = FHotkeys.Items(i);
-    if (ShowsKey(filter, key)) rows.push_back(RowOf(key));
+    if (ShowsKey(filter, FHotkeys.Items(i))) keys.push_back(i);
   }
-  FRows = std::move(rows);
-  FView.SetResultRows(FRows);
+  ShowRows(std::move(keys));
   FView.SetChangeStatus(FRunChanges);
   ActionListMainUpdate();
   ShowResultsPage();
@@ -351,11 +348,7 @@ void TFormMain::CompareWithSavedResults() {
   }
   std::sort(changed.begin(), changed.end());
   ClearResults();
-  std::vector<TResultRow> rows;
-  rows.reserve(changed.size());
-  for (int index : changed) rows.push_back(RowOf(FHotkeys.Items(index)));
-  FRows = std::move(rows);
-  FView.SetResultRows(FRows);
+  ShowRows(std::move(changed));
   const std::string counts = ChangeCounts(comparison, "only in the file", "only in this run");
   FView.SetChangeStatus("Compared with " + ExtractFileName(*chosen) + ": " + (counts.empty() ? "no change" : counts));
   ActionListMainUpdate();
@@ -368,8 +361,18 @@ void TFormMain::ShowTotals() {
   FView.SetTotal(TTotalField::stResultInactive, std::to_string(FHotkeys.InactiveKeyCount()));
 }
 
+void TFormMain::ShowRows(std::vector<int> keys) {
+  std::vector<TResultRow> rows;
+  rows.reserve(keys.size());
+  for (int index : keys) rows.push_back(RowOf(FHotkeys.Items(index)));
+  FRows = std::move(rows);
+  FRowKeys = std::move(keys);
+  FView.SetResultRows(FRows);
+}
+
 void TFormMain::ClearResults() {
   FRows.clear();
+  FRowKeys.clear();
   FView.SetResultRows(FRows);
   FSortColumn = -1;
   FSortAscending = true;
@@ -417,13 +420,17 @@ void TFormMain::HeaderClicked(int column) {
   }
   std::vector<TResultRow> sorted;
   sorted.reserve(FRows.size());
+  std::vector<int> sortedKeys;
+  sortedKeys.reserve(FRows.size());
   std::vector<int> selected;
   for (std::size_t i = 0; i < order.size(); ++i) {
     const auto from = static_cast<std::size_t>(order[i]);
     sorted.push_back(std::move(FRows[from]));
+    sortedKeys.push_back(FRowKeys[from]);
     if (wasSelected[from]) selected.push_back(static_cast<int>(i));
   }
   FRows = std::move(sorted);
+  FRowKeys = std::move(sortedKeys);
   FView.SetResultRows(FRows);
   FView.SetSelectedResultRows(selected);
   FView.SetSortMarker(FSortColumn, FSortAscending ? TSortDirection::Ascending : TSortDirection::Descending);
@@ -431,33 +438,23 @@ void TFormMain::HeaderClicked(int column) {
 
 // ------------------------------------------------------------ who holds it
 
-bool TFormMain::RowCombination(int row, TModChord& chord, int& keyCode, bool& held) const {
-  if (row < 0 || static_cast<std::size_t>(row) >= FRows.size()) return false;
-  const TResultRow& cells = FRows[static_cast<std::size_t>(row)];
-  // The rows are text; the chord's name and the key code name the combination.
-  const auto named =
-      std::find_if(AllModChords.begin(), AllModChords.end(), [&](TModChord c) { return ModChordName(c) == cells[0]; });
-  if (named == AllModChords.end()) return false;
-  chord = *named;
-  keyCode = std::atoi(cells[3].c_str());
-  held = cells[2] == YesNoText(true);
-  return true;
+const TKey* TFormMain::RowKey(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= FRowKeys.size()) return nullptr;
+  return &std::as_const(FHotkeys).Items(FRowKeys[static_cast<std::size_t>(row)]);
 }
 
 std::string TFormMain::OwnerText(int row) const {
-  TModChord chord = mcNone;
-  int keyCode = 0;
-  bool held = false;
-  if (!RowCombination(row, chord, keyCode, held)) return {};
-  return OwnerLine(chord, keyCode, held, FOwners.OwnersOf(chord, keyCode));
+  const TKey* key = RowKey(row);
+  if (!key) return {};
+  return OwnerLine(key->ModChord(), key->KeyCode(), key->ProbedRegistered(),
+                   FOwners.OwnersOf(key->ModChord(), key->KeyCode()));
 }
 
 std::string TFormMain::OwnerEvidence(int row) const {
-  TModChord chord = mcNone;
-  int keyCode = 0;
-  bool held = false;
-  if (!RowCombination(row, chord, keyCode, held)) return {};
-  return qv::OwnerEvidence(chord, keyCode, held, FOwners.OwnersOf(chord, keyCode));
+  const TKey* key = RowKey(row);
+  if (!key) return {};
+  return qv::OwnerEvidence(key->ModChord(), key->KeyCode(), key->ProbedRegistered(),
+                           FOwners.OwnersOf(key->ModChord(), key->KeyCode()));
 }
 
 void TFormMain::ShowOwnerEvidenceExecute() {

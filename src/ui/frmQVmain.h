@@ -110,13 +110,17 @@ class TFormMain {
   void ShowOwnerEvidenceExecute();
   // The rows of the last run, as a saved file would hold them.
   std::vector<TResultEntry> RunEntries();
-  // The combination of a display row and whether it is held; false outside the rows.
-  bool RowCombination(int row, TModChord& chord, int& keyCode, bool& held) const;
+  // Shows the rows of these keys (indices into the key list), in this order.
+  void ShowRows(std::vector<int> keys);
+  // The key that a display row shows; nothing outside the rows.
+  const TKey* RowKey(int row) const;
 
   IMainView& FView;
   TKeyList FHotkeys;
   std::array<TAction, ActionCount> FActions;
+  // What the list shows, and the index in the key list of each row's key.
   std::vector<TResultRow> FRows;
+  std::vector<int> FRowKeys;
   TOwnerSources FOwnerSources;
   TOwnerIndex FOwners;
   int FSortColumn = -1;

@@ -40,8 +40,6 @@ using qv::testing::TFakeProbe;
 using qv::testing::TTempFolder;
 using qv::testing::WriteBytes;
 
-constexpr int cModifiers = 0, cKey = 1, cActive = 2, cKeyCode = 3, cGroup = 4, cModCount = 5;
-
 // A layout that names the punctuation keys, names Caps Lock in lower case and
 // leaves Print Screen and Scroll Lock without a name, so some Key cells are empty.
 std::map<int, std::string> TestLayout() {
@@ -279,8 +277,8 @@ TEST_F(FormMainTest, AllChordsAndGroupsGive2000RowsAndConsistentTotals) {
   // A held combination reads Yes, with every cell as the results text writes it.
   int yes = 0;
   for (const TResultRow& row : View.Rows) {
-    if (row[cActive] == "Yes") ++yes;
-    if (row[cModifiers] == "Alt+Ctrl" && row[cKey] == "T") {
+    if (row[clActive] == "Yes") ++yes;
+    if (row[clModifiers] == "Alt+Ctrl" && row[clKey] == "T") {
       EXPECT_EQ(row, (TResultRow{"Alt+Ctrl", "T", "Yes", "84", "Alphabetical", "2"}));
     }
   }
@@ -292,18 +290,18 @@ TEST_F(FormMainTest, RowsComeGroupByGroupThenChordByChord) {
   Tick({mcCtrl, mcAlt}, {kgFunc, kgAlpha});
   Form->Execute(aTestHotkeys);
   ASSERT_EQ(View.Rows.size(), 2u * 26 + 2u * 24);
-  EXPECT_EQ(View.Column(0, cModifiers) + "+" + View.Column(0, cKey), "Alt+A");
-  EXPECT_EQ(View.Column(25, cModifiers) + "+" + View.Column(25, cKey), "Alt+Z");
-  EXPECT_EQ(View.Column(26, cModifiers) + "+" + View.Column(26, cKey), "Ctrl+A");
-  EXPECT_EQ(View.Column(52, cModifiers) + "+" + View.Column(52, cKey), "Alt+F1");
-  EXPECT_EQ(View.Column(99, cModifiers) + "+" + View.Column(99, cKey), "Ctrl+F24");
+  EXPECT_EQ(View.Column(0, clModifiers) + "+" + View.Column(0, clKey), "Alt+A");
+  EXPECT_EQ(View.Column(25, clModifiers) + "+" + View.Column(25, clKey), "Alt+Z");
+  EXPECT_EQ(View.Column(26, clModifiers) + "+" + View.Column(26, clKey), "Ctrl+A");
+  EXPECT_EQ(View.Column(52, clModifiers) + "+" + View.Column(52, clKey), "Alt+F1");
+  EXPECT_EQ(View.Column(99, clModifiers) + "+" + View.Column(99, clKey), "Ctrl+F24");
 
   Tick({mcNone}, {kgFunc});
   Form->Execute(aTestHotkeys);
   ASSERT_EQ(View.Rows.size(), 24u);
   for (const TResultRow& row : View.Rows) {
-    EXPECT_EQ(row[cModifiers], "(no modifier)");
-    EXPECT_EQ(row[cModCount], "0");
+    EXPECT_EQ(row[clModifiers], "(no modifier)");
+    EXPECT_EQ(row[clModCount], "0");
   }
 
   // Nothing ticked: an empty list and three zeros, and the commands go grey again.
@@ -359,7 +357,7 @@ TEST_F(FormMainTest, AnOwnerLookupThatFailsKeepsTheProbesRows) {
   Tick({mcAltCtrl}, {kgAlpha});
   Form->Execute(aTestHotkeys);
   ASSERT_EQ(View.Rows.size(), 26u);
-  EXPECT_EQ(View.Column(19, cActive), "Yes");
+  EXPECT_EQ(View.Column(19, clActive), "Yes");
   EXPECT_EQ(View.Totals[TTotalField::stResultActive], "1");
   EXPECT_TRUE(View.Actions[aHotkeyListCopy].Enabled);
   ASSERT_EQ(View.Errors.size(), 1u);
@@ -408,7 +406,7 @@ TEST_F(FormMainTest, F5StepsThroughTheViewsWithoutProbingAgain) {
     }
     EXPECT_EQ(View.Rows.size(), step.rows);
     if (step.active) {
-      for (const TResultRow& row : View.Rows) ASSERT_EQ(row[cActive], step.active);
+      for (const TResultRow& row : View.Rows) ASSERT_EQ(row[clActive], step.active);
     }
     EXPECT_EQ(View.Bold[TTotalField::stResultActive], step.activeBold);
     EXPECT_EQ(View.Bold[TTotalField::stResultInactive], step.inactiveBold);
@@ -536,37 +534,37 @@ TEST_F(FormMainTest, HeaderClicksSortAsTextThenDescending) {
   Form->Execute(aTestHotkeys);
   View.Selected = {0, 30};  // "A" and "F5"
 
-  Form->HeaderClicked(cKeyCode);
-  EXPECT_EQ(View.SortColumn, cKeyCode);
+  Form->HeaderClicked(clKeyCode);
+  EXPECT_EQ(View.SortColumn, clKeyCode);
   EXPECT_EQ(View.SortDirection, TSortDirection::Ascending);
   // Text order: "112" (F1) before "65" (A).
-  EXPECT_EQ(View.Column(0, cKeyCode), "112");
+  EXPECT_EQ(View.Column(0, clKeyCode), "112");
   auto position = [&](const std::string& code) {
     for (std::size_t i = 0; i < View.Rows.size(); ++i) {
-      if (View.Rows[i][cKeyCode] == code) return static_cast<int>(i);
+      if (View.Rows[i][clKeyCode] == code) return static_cast<int>(i);
     }
     return -1;
   };
   EXPECT_LT(position("112"), position("65"));
   EXPECT_EQ(View.Selected, (std::vector<int>{position("116"), position("65")})) << "selection moves with its rows";
 
-  Form->HeaderClicked(cKeyCode);
+  Form->HeaderClicked(clKeyCode);
   EXPECT_EQ(View.SortDirection, TSortDirection::Descending);
-  EXPECT_EQ(View.Column(0, cKeyCode), "90");
+  EXPECT_EQ(View.Column(0, clKeyCode), "90");
   EXPECT_GT(position("112"), position("65"));
 
-  Form->HeaderClicked(cKeyCode);
+  Form->HeaderClicked(clKeyCode);
   EXPECT_EQ(View.SortDirection, TSortDirection::Ascending);
-  Form->HeaderClicked(cKey);
-  EXPECT_EQ(View.SortColumn, cKey);
+  Form->HeaderClicked(clKey);
+  EXPECT_EQ(View.SortColumn, clKey);
   EXPECT_EQ(View.SortDirection, TSortDirection::Ascending) << "a new column starts ascending";
 
   // The next fill restores key-list order and removes the marker; the column
   // sorted before starts ascending again.
   Form->Execute(aHotkeyListShowAll);
   EXPECT_EQ(View.SortColumn, -1);
-  EXPECT_EQ(View.Column(0, cKey), "A");
-  Form->HeaderClicked(cKey);
+  EXPECT_EQ(View.Column(0, clKey), "A");
+  Form->HeaderClicked(clKey);
   EXPECT_EQ(View.SortDirection, TSortDirection::Ascending) << "a refill forgets the sorted column";
 }
 
@@ -576,8 +574,8 @@ TEST_F(FormMainTest, SortingIgnoresCaseAndPutsEmptyCellsLast) {
   Tick({mcNone}, {kgNav});
   Form->Execute(aTestHotkeys);
   std::vector<std::string> names;
-  Form->HeaderClicked(cKey);
-  for (const TResultRow& row : View.Rows) names.push_back(row[cKey]);
+  Form->HeaderClicked(clKey);
+  for (const TResultRow& row : View.Rows) names.push_back(row[clKey]);
   ASSERT_EQ(names.size(), 19u);
   EXPECT_EQ(names[17], "");
   EXPECT_EQ(names[18], "");
@@ -586,8 +584,8 @@ TEST_F(FormMainTest, SortingIgnoresCaseAndPutsEmptyCellsLast) {
   for (std::size_t i = 1; i < 17; ++i) {
     EXPECT_LE(platform::CompareTextIgnoreCase(names[i - 1], names[i]), 0) << names[i - 1] << " / " << names[i];
   }
-  Form->HeaderClicked(cKey);
-  EXPECT_EQ(View.Column(0, cKey), "") << "descending reverses the order";
+  Form->HeaderClicked(clKey);
+  EXPECT_EQ(View.Column(0, clKey), "") << "descending reverses the order";
 }
 
 // ------------------------------------------------------------ who holds it
@@ -620,9 +618,9 @@ TEST_F(FormMainTest, WhoHoldsAHotkeyFollowsItsRow) {
   EXPECT_EQ(Form->OwnerText(26), "");
 
   // Sorted Z to A, T is the seventh row, and its owner goes with it.
-  Form->HeaderClicked(cKey);
-  Form->HeaderClicked(cKey);
-  ASSERT_EQ(View.Column(6, cKey), "T");
+  Form->HeaderClicked(clKey);
+  Form->HeaderClicked(clKey);
+  ASSERT_EQ(View.Column(6, clKey), "T");
   EXPECT_EQ(Form->OwnerText(6), heldT);
 
   Form->Execute(aHotkeyListWhoHolds);
@@ -668,14 +666,14 @@ TEST_F(FormMainTest, CopyPutsTheSelectedRowsWithoutHeader) {
             "(no modifier)\tNum 0\tNo\t96\tNumeric keypad\t0\r\n(no modifier)\tNum 2\tNo\t98\tNumeric keypad\t0\r\n");
 
   // Select all, then copy: every shown row, in display order after sorting.
-  Form->HeaderClicked(cKeyCode);
-  Form->HeaderClicked(cKeyCode);
+  Form->HeaderClicked(clKeyCode);
+  Form->HeaderClicked(clKeyCode);
   Form->Execute(aHotkeyListSelectAll);
   Form->Execute(aHotkeyListCopy);
   std::string expected;
   for (const TResultRow& row : View.Rows) expected += JoinResultCells({row.begin(), row.end()}) + "\r\n";
   EXPECT_EQ(*View.Clipboard, expected);
-  EXPECT_EQ(View.Column(0, cKeyCode), "99") << "descending text order";
+  EXPECT_EQ(View.Column(0, clKeyCode), "99") << "descending text order";
 }
 
 TEST_F(FormMainTest, CopyLeavesOutRowsTheFilterHides) {
@@ -826,7 +824,7 @@ TEST_F(FormMainTest, CompareWithSavedResultsShowsTheRowsOfTheRunThatDiffer) {
   Probe.Held = {HotkeyOf(mcAltCtrl, 'T'), HotkeyOf(mcAltCtrl, 'K'), HotkeyOf(mcWin, 'E')};
   Form->Execute(aTestHotkeys);
   const auto totals = View.Totals;
-  Form->HeaderClicked(cKey);
+  Form->HeaderClicked(clKey);
 
   View.OpenAnswer = docs + "before.txt";
   Form->Execute(aHotkeyListCompare);

@@ -138,7 +138,7 @@ TEST_F(QtMainViewTest, F9RunsTheTestAndEveryRowReachesTheList) {
   ASSERT_EQ(FView->ResultsModel()->rowCount(), 100);
   EXPECT_EQ(ShownRows(), ControllerRows());
   int held = 0;
-  for (const auto& row : ShownRows()) held += row[2] == "Yes" ? 1 : 0;
+  for (const auto& row : ShownRows()) held += row[clActive] == "Yes" ? 1 : 0;
   EXPECT_EQ(held, 2);
 }
 
@@ -196,17 +196,17 @@ TEST_F(QtMainViewTest, HeaderClicksSortThroughTheControllerAndShowItsMarker) {
   EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
   EXPECT_EQ(ShownRows(), ControllerRows());
   // Text order, as the controller sorts: "112" (F1) before "65" (A).
-  EXPECT_EQ(ShownRows().front()[3], "112");
+  EXPECT_EQ(ShownRows().front()[clKeyCode], "112");
 
   ClickHeader(3);
   EXPECT_EQ(header->sortIndicatorSection(), 3);
   EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-  EXPECT_EQ(ShownRows().front()[3], "90");
+  EXPECT_EQ(ShownRows().front()[clKeyCode], "90");
 
   // A new fill shows the key list's order and no marker.
   Press(Qt::Key_F9);
   EXPECT_EQ(header->sortIndicatorSection(), -1);
-  EXPECT_EQ(ShownRows().front()[1], "A");
+  EXPECT_EQ(ShownRows().front()[clKey], "A");
 }
 
 TEST_F(QtMainViewTest, ResultCommandsAreEnabledOnlyWithRows) {
