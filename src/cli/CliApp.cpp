@@ -8,6 +8,7 @@
 #include <memory>
 #include <ostream>
 
+#include "VersionRecord.h"
 #include "cli/CliConfig.h"
 #include "cli/ChoiceLists.h"
 #include "cli/WatchCommand.h"
@@ -427,9 +428,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   } catch (const platform::EProbeUnavailable& e) {
     err << ProgramName << ": " << e.what() << '\n';
     return ecUnavailable;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
+    // The program's own errors (a file that cannot be written, a setting that
+    // cannot be built) say what failed.
     err << ProgramName << ": error: " << e.what() << '\n';
     return ecUnavailable;
+  } catch (const std::exception& e) {
+    err << ProgramName << ": internal error: " << e.what() << "; please report it to " << version::ContactEmail << '\n';
+    return ecInternal;
   }
   return ecUsage;
 }

@@ -25,6 +25,7 @@ enum TExitCode : int {
   ecChanged = 1,      // diff or test --compare found a combination that changed
   ecUsage = 2,        // a word of the command line is wrong, or a file holds no saved results
   ecUnavailable = 3,  // the system cannot be probed
+  ecInternal = 4,     // an error the program did not expect: a fault of its own
 };
 
 // Runs the command line (program name first) and returns the exit code.

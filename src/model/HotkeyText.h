@@ -4,7 +4,7 @@
 // the results list writes them.
 
 #include <optional>
-#include <stdexcept>
+#include "platform/Exception.h"
 #include <string>
 
 #include "model/QVdecl.h"
@@ -14,9 +14,9 @@ namespace qv {
 
 // A text from the user (a command-line word, an environment variable) that
 // names nothing known; the message names the text.
-class EUsageError : public std::runtime_error {
+class EUsageError : public Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 // Modifier names joined by "+", in any order and case: "ctrl+alt" is Alt+Ctrl.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <stdexcept>
+#include "platform/Exception.h"
 #include <string>
 #include <vector>
 
@@ -23,9 +23,9 @@ struct THotkey {
 // The system cannot be probed (no X display, the server refused us, the
 // connection was lost in the middle of a run...). Creating a probe and asking
 // it may both raise it. The message is one line meant for the user.
-class EProbeUnavailable : public std::runtime_error {
+class EProbeUnavailable : public Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 class IHotkeyProbe {

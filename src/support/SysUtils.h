@@ -1,6 +1,6 @@
 #pragma once
-// The base of every exception the program raises, the errors of the basic
-// containers and files beneath the library, and printf-style formatting.
+// The errors of the basic containers and files beneath the library (their root,
+// Exception, is the program's own), and printf-style formatting.
 
 #include <cstdio>
 #include <exception>
@@ -8,18 +8,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/Exception.h"
+
 namespace qv {
-
-// An error carrying a message text that handlers can read and show.
-class Exception : public std::exception {
- public:
-  explicit Exception(std::string message) : FMessage(std::move(message)) {}
-  const std::string& Message() const noexcept { return FMessage; }
-  const char* what() const noexcept override { return FMessage.c_str(); }
-
- private:
-  std::string FMessage;
-};
 
 // A list or string list was indexed outside its bounds.
 class EListError : public Exception {

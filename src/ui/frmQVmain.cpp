@@ -5,6 +5,7 @@
 #include <utility>
 #include <numeric>
 
+#include "config/clsSysFolders.h"
 #include "config/gfFileVersionInfo.h"
 #include "model/OwnerText.h"
 #include "model/clsGroupListing.h"
@@ -605,7 +606,10 @@ std::optional<TWindowPlacement> TFormMain::StoredPlacement() const {
 }
 
 void TFormMain::SaveFormState() {
-  if (FFormStateFile.empty()) return;
+  // Nothing is created for the placement: without its folder it is not kept.
+  if (FFormStateFile.empty() || !platform::FileSystem().IsDirectory(ExtractFilePath(FFormStateFile))) return;
+  // Nothing can be written to a CD-ROM; that is no news to the user.
+  if (AppConfig && AppConfig->SysFolders().RunningFromCDROMDrive()) return;
   try {
     const TWindowPlacement placement = FView.Placement();
     TMemIniFile ini(FFormStateFile);
@@ -616,8 +620,9 @@ void TFormMain::SaveFormState() {
     ini.WriteInteger(FormStateSection, "Height", placement.Bounds.Height);
     ini.WriteBool(FormStateSection, "Maximized", placement.Maximized);
     ini.UpdateFile();
-  } catch (...) {
-    // A folder that is missing or read-only keeps the old placement.
+  } catch (const std::exception& e) {
+    // The old placement stays; the user hears why the new one did not.
+    FView.ShowError(std::string("The window's size and place were not saved: ") + e.what());
   }
 }
 

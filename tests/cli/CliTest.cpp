@@ -13,12 +13,14 @@
 #include <thread>
 
 #include "VersionRecord.h"
+#include "cli/CliApp.h"
 #include "cli/WatchCommand.h"
 #include "common/Process.h"
 #include "common/TempFolder.h"
 #include "model/HotkeyText.h"
 #include "platform/TargetOS.h"
 #include "platform/Text.h"
+#include "support/FakePlatform.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -693,6 +695,20 @@ TEST_F(CliInfoTest, AMasterConfigThatCannotBeReadIsNamedAndIgnored) {
     EXPECT_EQ(err, "quorvel-cli: note: could not read master.config: Unable to read " + AppFolder() +
                        "master.config: " + c.Reason + "; none of its settings are used\n");
   }
+}
+
+// An error that is no error of the program's own is a fault of the program: it
+// gets its own exit status and asks to be reported, instead of passing for a
+// system that cannot be probed.
+TEST(Cli, AnUnexpectedErrorIsAnInternalErrorWithItsOwnExitStatus) {
+  struct TBrokenFileSystem : fakes::TFakeFileSystem {
+    bool FileExists(const std::string&) override { throw std::logic_error("broken invariant"); }
+  } files;
+  fakes::TFileSystemGuard guard(&files);
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::RunCli({"quorvel-cli", "info"}, out, err), cli::ecInternal);
+  EXPECT_EQ(err.str(), std::string("quorvel-cli: internal error: broken invariant; please report it to ") +
+                           version::ContactEmail + "\n");
 }
 
 TEST_F(CliInfoTest, TestFollowsTheSavedChoicesWhereTheyCanBeRead) {

@@ -1027,6 +1027,24 @@ TEST_F(FormMainTest, WithWritingSwitchedOffOnlyTheWindowStateIsWritten) {
   EXPECT_NE(ReadBytes(FormStateFile()).find("Left=11"), std::string::npos);
 }
 
+// A placement that cannot be saved is reported, once; where its folder does
+// not exist (writing switched off before it was ever made) nothing is created
+// and nothing is said.
+TEST_F(FormMainTest, AWindowStateThatCannotBeSavedIsReportedOnce) {
+  Start({"/portable", "/nwc"});
+  ASSERT_FALSE(fs::exists(Temp / "config"));
+  Close();
+  EXPECT_TRUE(View.Errors.empty());
+  EXPECT_FALSE(fs::exists(Temp / "config"));
+
+  fs::create_directories(FormStateFile());  // a folder where the file belongs
+  Start();
+  ASSERT_TRUE(Form->FormCloseQuery());
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_EQ(View.Errors[0].rfind("The window's size and place were not saved: ", 0), 0u) << View.Errors[0];
+  EXPECT_TRUE(fs::is_directory(FormStateFile()));
+}
+
 TEST_F(FormMainTest, AnUnreadableWindowStateGivesTheDesignSize) {
   fs::create_directories(Temp / "config");
   const std::string table[] = {

@@ -4,7 +4,7 @@
 // entities, with the line each element starts on. No DTDs, no namespaces (a
 // prefix stays part of the name), no external anything.
 
-#include <stdexcept>
+#include "platform/Exception.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,9 +27,9 @@ struct TXmlElement {
 };
 
 // The text is not well-formed; the message names the line.
-class EXmlError : public std::runtime_error {
+class EXmlError : public Exception {
  public:
-  using std::runtime_error::runtime_error;
+  using Exception::Exception;
 };
 
 // The document's root element. Raises EXmlError.
