@@ -6,10 +6,10 @@
 // of each, from the start of the process until it has ended and its output
 // has been read.
 //
-//   startup_bench [ROUNDS] [OTHER_QUORVEL_CLI]
+//   startup_bench [ROUNDS] [OTHER_QUORVEL_CLI...]
 //
-// With OTHER_QUORVEL_CLI (another build's) its runs join the turns, for a
-// before and after under the same conditions.
+// Other builds' quorvel-cli join the turns, for a before and after under the
+// same conditions; each is named "other N" by its place in the list.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -72,6 +72,7 @@ TRun Run(const std::vector<std::string>& args) {
 }
 
 struct TCommand {
+  std::string Program;  // which quorvel-cli, empty for the programs it is measured against
   std::string Title;
   std::vector<std::string> Args;
   int OtherAllowedExit;  // besides 0; -1 for none
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
   const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
   std::vector<std::string> clis = {(folder / "quorvel-cli").string()};
-  if (argc > 2) clis.push_back(std::filesystem::absolute(argv[2]).string());
+  for (int i = 2; i < argc; ++i) clis.push_back(std::filesystem::absolute(argv[i]).string());
   const std::string baseline = (folder / "round_trip_grabs").string();
   const std::string floor = (folder / "startup_floor").string();
   const std::string floorTitle = "startup_floor, quorvel-cli's libraries and nothing else";
@@ -98,17 +99,19 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> testArgs = {"test", "--chords", "all", "--groups", "all", "--format", "tsv"};
   std::vector<TCommand> commands;
-  for (const std::string& cli : clis) {
+  for (std::size_t n = 0; n < clis.size(); ++n) {
+    const std::string& cli = clis[n];
+    const std::string program = n == 0 ? "quorvel-cli " : "other " + std::to_string(n) + " quorvel-cli ";
     // check answers 1 when the combination is held.
-    commands.push_back({"check Ctrl+Alt+T", {cli, "check", "Ctrl+Alt+T"}, 1});
-    commands.push_back({"groups", {cli, "groups"}, -1});
-    commands.push_back({"info", {cli, "info"}, -1});
+    commands.push_back({program, "check Ctrl+Alt+T", {cli, "check", "Ctrl+Alt+T"}, 1});
+    commands.push_back({program, "groups", {cli, "groups"}, -1});
+    commands.push_back({program, "info", {cli, "info"}, -1});
     std::vector<std::string> test = {cli};
     test.insert(test.end(), testArgs.begin(), testArgs.end());
-    commands.push_back({"test --chords all --groups all --format tsv", test, -1});
+    commands.push_back({program, "test --chords all --groups all --format tsv", test, -1});
   }
-  commands.push_back({floorTitle, {floor}, -1});
-  commands.push_back({"round_trip_grabs", {baseline}, -1});
+  commands.push_back({"", floorTitle, {floor}, -1});
+  commands.push_back({"", "round_trip_grabs", {baseline}, -1});
 
   std::vector<std::vector<double>> times(commands.size());
   std::vector<std::string> lastOutput(commands.size());
@@ -130,15 +133,14 @@ int main(int argc, char** argv) {
   std::cout << "Whole processes on display " << (display ? display : "(none)") << ", median of " << rounds
             << " rounds taken in turns:\n"
             << std::fixed << std::setprecision(1);
+  for (std::size_t n = 1; n < clis.size(); ++n) std::cout << "  other " << n << ": " << clis[n] << "\n";
   std::map<std::string, double> median;
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    const bool other = clis.size() > 1 && commands[i].Args[0] == clis[1];
-    const bool ours = commands[i].Args[0] != baseline && commands[i].Args[0] != floor;
-    const std::string program = !ours ? "" : other ? "other quorvel-cli " : "quorvel-cli ";
+    const bool other = commands[i].Args[0] != clis[0] && !commands[i].Program.empty();
     const double value = Median(times[i]);
     if (!other) median[commands[i].Title] = value;
-    std::cout << "  " << std::left << std::setw(62) << program + commands[i].Title << std::right << std::setw(8)
-              << value << " ms\n";
+    std::cout << "  " << std::left << std::setw(62) << commands[i].Program + commands[i].Title << std::right
+              << std::setw(8) << value << " ms\n";
   }
 
   const std::size_t test = 3;
