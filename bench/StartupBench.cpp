@@ -2,9 +2,11 @@
 // quorvel-cli check, groups, info and a full test of 2000 combinations, and
 // round_trip_grabs, which probes the same combinations one grab per round
 // trip. Each round starts every program once, in turns, so that a change in
-// the machine's load falls on all of them alike. Prints the median wall time
-// of each, from the start of the process until it has ended and its output
-// has been read.
+// the machine's load falls on all of them alike, each round in an order of its
+// own, since a program always started right after round_trip_grabs was a
+// millisecond or two slower than the same program elsewhere in the round.
+// Prints the median wall time of each, from the start of the process until it
+// has ended and its output has been read.
 //
 //   startup_bench [ROUNDS] [OTHER_QUORVEL_CLI...]
 //
@@ -22,6 +24,8 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,7 +76,7 @@ TRun Run(const std::vector<std::string>& args) {
 }
 
 struct TCommand {
-  std::string Program;  // which quorvel-cli, empty for the programs it is measured against
+  int Build;  // 0 this build's quorvel-cli, N other N's, -1 the programs it is measured against
   std::string Title;
   std::vector<std::string> Args;
   int OtherAllowedExit;  // besides 0; -1 for none
@@ -101,22 +105,26 @@ int main(int argc, char** argv) {
   std::vector<TCommand> commands;
   for (std::size_t n = 0; n < clis.size(); ++n) {
     const std::string& cli = clis[n];
-    const std::string program = n == 0 ? "quorvel-cli " : "other " + std::to_string(n) + " quorvel-cli ";
+    const int build = static_cast<int>(n);
     // check answers 1 when the combination is held.
-    commands.push_back({program, "check Ctrl+Alt+T", {cli, "check", "Ctrl+Alt+T"}, 1});
-    commands.push_back({program, "groups", {cli, "groups"}, -1});
-    commands.push_back({program, "info", {cli, "info"}, -1});
+    commands.push_back({build, "check Ctrl+Alt+T", {cli, "check", "Ctrl+Alt+T"}, 1});
+    commands.push_back({build, "groups", {cli, "groups"}, -1});
+    commands.push_back({build, "info", {cli, "info"}, -1});
     std::vector<std::string> test = {cli};
     test.insert(test.end(), testArgs.begin(), testArgs.end());
-    commands.push_back({program, "test --chords all --groups all --format tsv", test, -1});
+    commands.push_back({build, "test --chords all --groups all --format tsv", test, -1});
   }
-  commands.push_back({"", floorTitle, {floor}, -1});
-  commands.push_back({"", "round_trip_grabs", {baseline}, -1});
+  commands.push_back({-1, floorTitle, {floor}, -1});
+  commands.push_back({-1, "round_trip_grabs", {baseline}, -1});
 
   std::vector<std::vector<double>> times(commands.size());
   std::vector<std::string> lastOutput(commands.size());
+  std::vector<std::size_t> order(commands.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::mt19937 shuffler;
   for (int round = 0; round < rounds; ++round) {
-    for (std::size_t i = 0; i < commands.size(); ++i) {
+    std::shuffle(order.begin(), order.end(), shuffler);
+    for (const std::size_t i : order) {
       const TRun run = Run(commands[i].Args);
       if (run.ExitCode != 0 && run.ExitCode != commands[i].OtherAllowedExit) {
         std::cerr << "startup_bench: " << commands[i].Args[0] << " " << commands[i].Title << " ended with "
@@ -136,11 +144,14 @@ int main(int argc, char** argv) {
   for (std::size_t n = 1; n < clis.size(); ++n) std::cout << "  other " << n << ": " << clis[n] << "\n";
   std::map<std::string, double> median;
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    const bool other = commands[i].Args[0] != clis[0] && !commands[i].Program.empty();
+    const int build = commands[i].Build;
+    const std::string program = build < 0    ? ""
+                                : build == 0 ? "quorvel-cli "
+                                             : "other " + std::to_string(build) + " quorvel-cli ";
     const double value = Median(times[i]);
-    if (!other) median[commands[i].Title] = value;
-    std::cout << "  " << std::left << std::setw(62) << commands[i].Program + commands[i].Title << std::right
-              << std::setw(8) << value << " ms\n";
+    if (build <= 0) median[commands[i].Title] = value;
+    std::cout << "  " << std::left << std::setw(62) << program + commands[i].Title << std::right << std::setw(8)
+              << value << " ms\n";
   }
 
   const std::size_t test = 3;
