@@ -2,14 +2,16 @@
 // quorvel-cli check, groups, info and a full test of 2000 combinations, and
 // round_trip_grabs, which probes the same combinations one grab per round
 // trip. Each round starts every program once, in turns, so that a change in
-// the machine's load falls on all of them alike. Prints the median wall time
-// of each, from the start of the process until it has ended and its output
-// has been read.
+// the machine's load falls on all of them alike, each round in an order of its
+// own, since a program always started right after round_trip_grabs was a
+// millisecond or two slower than the same program elsewhere in the round.
+// Prints the median wall time of each, from the start of the process until it
+// has ended and its output has been read.
 //
-//   startup_bench [ROUNDS] [OTHER_QUORVEL_CLI]
+//   startup_bench [ROUNDS] [OTHER_QUORVEL_CLI...]
 //
-// With OTHER_QUORVEL_CLI (another build's) its runs join the turns, for a
-// before and after under the same conditions.
+// Other builds' quorvel-cli join the turns, for a before and after under the
+// same conditions; each is named "other N" by its place in the list.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -22,6 +24,8 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,7 @@ TRun Run(const std::vector<std::string>& args) {
 }
 
 struct TCommand {
+  int Build;  // 0 this build's quorvel-cli, N other N's, -1 the programs it is measured against
   std::string Title;
   std::vector<std::string> Args;
   int OtherAllowedExit;  // besides 0; -1 for none
@@ -89,7 +94,7 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
   const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
   std::vector<std::string> clis = {(folder / "quorvel-cli").string()};
-  if (argc > 2) clis.push_back(std::filesystem::absolute(argv[2]).string());
+  for (int i = 2; i < argc; ++i) clis.push_back(std::filesystem::absolute(argv[i]).string());
   const std::string baseline = (folder / "round_trip_grabs").string();
   const std::string floor = (folder / "startup_floor").string();
   const std::string floorTitle = "startup_floor, quorvel-cli's libraries and nothing else";
@@ -98,22 +103,28 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> testArgs = {"test", "--chords", "all", "--groups", "all", "--format", "tsv"};
   std::vector<TCommand> commands;
-  for (const std::string& cli : clis) {
+  for (std::size_t n = 0; n < clis.size(); ++n) {
+    const std::string& cli = clis[n];
+    const int build = static_cast<int>(n);
     // check answers 1 when the combination is held.
-    commands.push_back({"check Ctrl+Alt+T", {cli, "check", "Ctrl+Alt+T"}, 1});
-    commands.push_back({"groups", {cli, "groups"}, -1});
-    commands.push_back({"info", {cli, "info"}, -1});
+    commands.push_back({build, "check Ctrl+Alt+T", {cli, "check", "Ctrl+Alt+T"}, 1});
+    commands.push_back({build, "groups", {cli, "groups"}, -1});
+    commands.push_back({build, "info", {cli, "info"}, -1});
     std::vector<std::string> test = {cli};
     test.insert(test.end(), testArgs.begin(), testArgs.end());
-    commands.push_back({"test --chords all --groups all --format tsv", test, -1});
+    commands.push_back({build, "test --chords all --groups all --format tsv", test, -1});
   }
-  commands.push_back({floorTitle, {floor}, -1});
-  commands.push_back({"round_trip_grabs", {baseline}, -1});
+  commands.push_back({-1, floorTitle, {floor}, -1});
+  commands.push_back({-1, "round_trip_grabs", {baseline}, -1});
 
   std::vector<std::vector<double>> times(commands.size());
   std::vector<std::string> lastOutput(commands.size());
+  std::vector<std::size_t> order(commands.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::mt19937 shuffler;
   for (int round = 0; round < rounds; ++round) {
-    for (std::size_t i = 0; i < commands.size(); ++i) {
+    std::shuffle(order.begin(), order.end(), shuffler);
+    for (const std::size_t i : order) {
       const TRun run = Run(commands[i].Args);
       if (run.ExitCode != 0 && run.ExitCode != commands[i].OtherAllowedExit) {
         std::cerr << "startup_bench: " << commands[i].Args[0] << " " << commands[i].Title << " ended with "
@@ -130,13 +141,15 @@ int main(int argc, char** argv) {
   std::cout << "Whole processes on display " << (display ? display : "(none)") << ", median of " << rounds
             << " rounds taken in turns:\n"
             << std::fixed << std::setprecision(1);
+  for (std::size_t n = 1; n < clis.size(); ++n) std::cout << "  other " << n << ": " << clis[n] << "\n";
   std::map<std::string, double> median;
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    const bool other = clis.size() > 1 && commands[i].Args[0] == clis[1];
-    const bool ours = commands[i].Args[0] != baseline && commands[i].Args[0] != floor;
-    const std::string program = !ours ? "" : other ? "other quorvel-cli " : "quorvel-cli ";
+    const int build = commands[i].Build;
+    const std::string program = build < 0    ? ""
+                                : build == 0 ? "quorvel-cli "
+                                             : "other " + std::to_string(build) + " quorvel-cli ";
     const double value = Median(times[i]);
-    if (!other) median[commands[i].Title] = value;
+    if (build <= 0) median[commands[i].Title] = value;
     std::cout << "  " << std::left << std::setw(62) << program + commands[i].Title << std::right << std::setw(8)
               << value << " ms\n";
   }

@@ -26,6 +26,23 @@ if(QV_SANITIZE)
   add_link_options(-fsanitize=${QV_SANITIZE})
 endif()
 
+# The hardening of Debian's package builds (what `dpkg-buildflags` gives with
+# hardening=+all). The linux preset, from which the package is made, turns it
+# on, so that the tests run the programs as shipped: checked copies of the C
+# library's string and memory functions where sizes are known, stack canaries,
+# and relocations resolved at start and then made read-only. Executables are
+# position-independent by the compiler's default. The flags are written out
+# rather than asked of dpkg-buildflags at configure time, whose answer also
+# carries -O2 -g and the build folder's path, and changes with the environment
+# of whoever configures. Not with the sanitizers: their interceptors do not see
+# the checked copies, so an overread that AddressSanitizer reports without them
+# would go unseen.
+if(QV_HARDENING)
+  add_compile_definitions(_FORTIFY_SOURCE=2)
+  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
+  add_link_options(LINKER:-z,relro LINKER:-z,now)
+endif()
+
 # Every Windows executable carries the application manifest (common controls v6,
 # DPI awareness, asInvoker).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)

@@ -2,7 +2,8 @@
 # Checks the packages that scripts/package wrote into dist/:
 # - one version everywhere: the file names, the .deb's control data, the
 #   Windows version resources and what `quorvel-cli info` prints;
-# - the .deb: no lintian error, stripped programs, installs with dpkg, its
+# - the .deb: no lintian error or hardening tag, stripped programs built with
+#   Debian's hardening and the system's C++ runtime, installs with dpkg, its
 #   programs run from /usr/bin, and removing it leaves none of its files;
 # - the zip: its files, CR LF texts, stripped 32-bit programs (Quorvel.exe
 #   under 3 MB), and unpacked into a Wine drive the command line reports the
@@ -72,19 +73,34 @@ for file in usr/bin/quorvel usr/bin/quorvel-cli usr/share/applications/quorvel.d
   [ -f "$work/deb/$file" ] || fail "the package lacks /$file"
 done
 for program in quorvel quorvel-cli; do
-  kind=$(file -b "$work/deb/usr/bin/$program")
+  path="$work/deb/usr/bin/$program"
+  kind=$(file -b "$path")
   case "$kind" in
     *"not stripped"* | *"with debug_info"*) fail "/usr/bin/$program is not stripped: $kind" ;;
     *ELF*stripped*) ;;
     *) fail "/usr/bin/$program: $kind" ;;
   esac
+  # Built as Debian builds its packages: with the hardening that lintian looks
+  # for, and against the system's C++ runtime, which its security updates reach.
+  dynamic=$(readelf -dW "$path")
+  symbols=$(readelf --dyn-syms -W "$path")
+  printf '%s\n' "$dynamic" | grep -q 'NEEDED.*\[libstdc++\.so\.6\]' ||
+    fail "/usr/bin/$program does not load the system's C++ runtime"
+  printf '%s\n' "$dynamic" | grep -q 'FLAGS_1.*Flags:.* PIE' || fail "/usr/bin/$program is not position-independent"
+  printf '%s\n' "$dynamic" | grep -q '(FLAGS) *BIND_NOW' || fail "/usr/bin/$program is not linked with -z now"
+  readelf -lW "$path" | grep -q 'GNU_RELRO' || fail "/usr/bin/$program has no read-only relocations"
+  printf '%s\n' "$symbols" | grep -q ' __stack_chk_fail@' || fail "/usr/bin/$program has no stack protector"
+  printf '%s\n' "$symbols" | grep -q ' __[a-z0-9_]*_chk@' || fail "/usr/bin/$program calls no checked function"
+  echo "/usr/bin/$program: $(printf '%s\n' "$symbols" | grep -o ' __[a-z0-9_]*_chk@' | tr -d ' @' | sort -u | tr '\n' ' ')"
 done
 zcat "$work/deb/usr/share/man/man1/quorvel-cli.1.gz" | grep -q "^\\.TH QUORVEL-CLI 1 .*Quorvel $version" ||
   fail "the manual page of quorvel-cli is not of version $version"
 
 echo "== lintian"
-lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true
+tags=$(lintian --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+printf '%s\n' "$tags"
 lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports an error"
+! printf '%s\n' "$tags" | grep -q ': hardening-' || fail "lintian finds the programs not hardened"
 
 echo "== $zip"
 top="Quorvel-${version}-win32"

@@ -37,6 +37,18 @@ int UseAfterFree() {
   return (*stale)[0];
 }
 
+// A C library function reading past the block. AddressSanitizer sees it in its
+// own strcpy; the checked copy that _FORTIFY_SOURCE would call instead reads on
+// unseen, so this also proves the build is not fortified.
+int StringOverread() {
+  char* block = new char[8];
+  std::memset(block, 'x', 8);  // no terminating zero
+  char copy[64];
+  std::strcpy(copy, Opaque(block));
+  delete[] block;
+  return copy[0];
+}
+
 int SignedOverflow() { return Opaque(INT_MAX) + Opaque(1); }
 
 int Leak() {
@@ -57,12 +69,16 @@ int main(int argc, char** argv) {
     result = IndexPastEnd();
   } else if (what == "use-after-free") {
     result = UseAfterFree();
+  } else if (what == "string-overread") {
+    result = StringOverread();
   } else if (what == "signed-overflow") {
     result = SignedOverflow();
   } else if (what == "leak") {
     return Leak();
   } else {
-    std::fprintf(stderr, "usage: sanitizer_canary heap-overflow|index-past-end|use-after-free|signed-overflow|leak\n");
+    std::fprintf(
+        stderr,
+        "usage: sanitizer_canary heap-overflow|index-past-end|use-after-free|string-overread|signed-overflow|leak\n");
     return 2;
   }
   std::printf("still running after %s (%d)\n", what.c_str(), result);
