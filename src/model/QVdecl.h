@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/HotkeyProbe.h"
 #include "support/Sets.h"
 
 namespace qv {
@@ -93,10 +94,10 @@ extern const std::array<const char*, ModFilterCount> ModFilterNames;
 extern const std::array<const char*, ReleaseTypeCount> ReleaseTypeNames;
 
 // Modifier flags of the system hotkey call.
-inline constexpr std::uint16_t MOD_ALT_FLAG = 0x0001;
-inline constexpr std::uint16_t MOD_CONTROL_FLAG = 0x0002;
-inline constexpr std::uint16_t MOD_SHIFT_FLAG = 0x0004;
-inline constexpr std::uint16_t MOD_WIN_FLAG = 0x0008;
+using platform::MOD_ALT_FLAG;
+using platform::MOD_CONTROL_FLAG;
+using platform::MOD_SHIFT_FLAG;
+using platform::MOD_WIN_FLAG;
 
 TModKeys ModChordToModKeys(TModChord chord);
 // Members of ordinal 0 to 3 only; higher bits are never looked at.

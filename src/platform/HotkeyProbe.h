@@ -12,8 +12,14 @@
 
 namespace qv::platform {
 
-// One combination: modifier flags of the Windows hotkey call (Alt 0x1, Ctrl 0x2,
-// Shift 0x4, Win 0x8) and a Windows virtual-key code.
+// The modifier flags of the Windows hotkey call, which every platform's probe
+// takes: the one definition of these bits.
+inline constexpr std::uint16_t MOD_ALT_FLAG = 0x0001;
+inline constexpr std::uint16_t MOD_CONTROL_FLAG = 0x0002;
+inline constexpr std::uint16_t MOD_SHIFT_FLAG = 0x0004;
+inline constexpr std::uint16_t MOD_WIN_FLAG = 0x0008;
+
+// One combination: modifier flags as above and a Windows virtual-key code.
 struct THotkey {
   std::uint16_t Modifiers = 0;
   std::uint32_t KeyCode = 0;

@@ -28,11 +28,6 @@ namespace x11 {
 
 namespace {
 
-constexpr std::uint16_t WinAlt = 0x1;
-constexpr std::uint16_t WinCtrl = 0x2;
-constexpr std::uint16_t WinShift = 0x4;
-constexpr std::uint16_t WinWin = 0x8;
-
 struct TGrab {
   xcb_keycode_t KeyCode = 0;
   std::uint16_t Mask = 0;
@@ -200,13 +195,13 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
   // Empty when nobody could hold it (a modifier or the key missing here).
   std::vector<TGrab> GrabsOf(const THotkey& hotkey) const {
     std::uint16_t base = 0;
-    if (hotkey.Modifiers & WinShift) base |= XCB_MOD_MASK_SHIFT;
-    if (hotkey.Modifiers & WinCtrl) base |= XCB_MOD_MASK_CONTROL;
-    if (hotkey.Modifiers & WinAlt) {
+    if (hotkey.Modifiers & MOD_SHIFT_FLAG) base |= XCB_MOD_MASK_SHIFT;
+    if (hotkey.Modifiers & MOD_CONTROL_FLAG) base |= XCB_MOD_MASK_CONTROL;
+    if (hotkey.Modifiers & MOD_ALT_FLAG) {
       if (!FMasks.Alt) return {};
       base |= FMasks.Alt;
     }
-    if (hotkey.Modifiers & WinWin) {
+    if (hotkey.Modifiers & MOD_WIN_FLAG) {
       if (!FMasks.Win) return {};
       base |= FMasks.Win;
     }
