@@ -1003,6 +1003,47 @@ TEST_F(FormMainTest, ChoicesSurviveARestart) {
   EXPECT_EQ(Form->FormStateFileName(), PathText(FormStateFile()));
 }
 
+// At log-off the process may be ended right after the session's end, with no close.
+TEST_F(FormMainTest, TheSessionsEndSavesWhatClosingSaves) {
+  Start();
+  Tick({mcAlt, mcCtrlShift}, {kgNav});
+  Form->SetShowActiveFilter(afShowOnlyActive);
+  Form->SetShowGridlines(true);
+  View.WindowPlacement = {{40, 30, 1000, 700}, true};
+  Form->FormEndSession();
+
+  Start();
+  EXPECT_EQ(Form->ModChords(), (TModChords{mcAlt, mcCtrlShift}));
+  EXPECT_EQ(Form->KeyGroups(), TKeyGroups{kgNav});
+  EXPECT_EQ(Form->ShowActiveFilter(), afShowOnlyActive);
+  EXPECT_TRUE(Form->ShowGridlines());
+  EXPECT_EQ(Form->StoredPlacement(), (TWindowPlacement{{40, 30, 1000, 700}, true}));
+}
+
+TEST_F(FormMainTest, AfterTheSessionsEndACloseWritesOnlyWhatChanged) {
+  Start();
+  Tick({mcWin}, {kgFunc});
+  Form->FormEndSession();
+  ASSERT_NE(ReadBytes(ConfigFile()).find(std::string("ModChords=mcWin") + LineBreak), std::string::npos);
+  // Anything written from here on replaces these.
+  WriteBytes(ConfigFile(), "written at the session's end");
+  WriteBytes(FormStateFile(), "written at the session's end");
+  Form->FormEndSession();
+  Close();
+  EXPECT_EQ(ReadBytes(ConfigFile()), "written at the session's end");
+  EXPECT_EQ(ReadBytes(FormStateFile()), "written at the session's end");
+
+  // A session manager's save that did not end the session: what the user
+  // changes afterwards is saved by the close.
+  fs::remove(ConfigFile());
+  Start();
+  Form->FormEndSession();
+  Tick({mcWin, mcAlt}, {kgFunc});
+  Close();
+  EXPECT_NE(ReadBytes(ConfigFile()).find(std::string("ModChords=mcAlt,mcWin") + LineBreak), std::string::npos)
+      << ReadBytes(ConfigFile());
+}
+
 TEST_F(FormMainTest, ABadValueKeepsWhatWasReadBeforeIt) {
   fs::create_directories(Temp / "config");
   WriteBytes(ConfigFile(),
