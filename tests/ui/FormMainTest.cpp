@@ -756,6 +756,25 @@ TEST_F(FormMainTest, SaveAsksBeforeReplacingAFileItNamedItself) {
   EXPECT_EQ(Form->SaveFileName(), before);
 }
 
+// The saved file is in the ANSI code page, as Windows programs read a text
+// file without a byte-order mark; a POSIX system's code page is UTF-8 itself.
+TEST_F(FormMainTest, SaveWritesKeyNamesInTheAnsiCodePage) {
+  if (TargetIsWindows && platform::AnsiToUtf8("\xDA") != "\xC3\x9A") {
+    GTEST_SKIP() << "written for a code page with U acute at DA (1252, Wine's default, and its kin)";
+  }
+  // Caps Lock as a Spanish keyboard names it.
+  Layout.Names[0x14] = "BLOQ MAY\xC3\x9AS";
+  Start();
+  Tick({mcNone}, {kgNav});
+  Form->Execute(aTestHotkeys);
+  View.SaveAnswer = Temp.Text("Documents") + (TargetIsWindows ? "\\" : "/") + "accent.txt";
+  Form->Execute(aHotkeyListSave);
+  const std::string name = TargetIsWindows ? "BLOQ MAY\xDAS" : "BLOQ MAY\xC3\x9AS";
+  const std::string saved = ReadBytes(Temp / "Documents" / "accent.txt");
+  EXPECT_NE(saved.find("\r\n(no modifier)\t" + name + "\tNo\t20\tNavigation and control\t0\r\n"), std::string::npos)
+      << saved;
+}
+
 TEST_F(FormMainTest, AFailedSaveIsReportedAndLeavesTheListAlone) {
   Start();
   Form->Execute(aTestHotkeys);
