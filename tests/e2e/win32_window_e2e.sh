@@ -305,4 +305,23 @@ sleep 1
 close_quorvel
 cmp "$config" "$out/config-after-first.ini" || fail "/nowriteconfig changed the configuration file"
 
+# ---------------------------------------------------------- the session's end
+
+# Last: ending the session ends every program of the Wine server that has a window.
+step "log-off: the session's end saves a changed tick before the process is ended"
+start_quorvel quorvel-4.log /portable
+keys F9
+# From the results list back to the button, then to the last key group: Punctuation again.
+keys shift+Tab shift+Tab space
+keys ctrl+g
+"$wine_run" wineboot --end-session --shutdown >"$out/wineboot.log" 2>&1 || fail "wineboot could not end the session: $(cat "$out/wineboot.log")"
+for _ in $(seq 1 60); do
+  kill -0 "$quorvel_pid" 2>/dev/null || break
+  sleep 0.5
+done
+! kill -0 "$quorvel_pid" 2>/dev/null || fail "Quorvel still runs after the session's end"
+wait "$quorvel_pid" || true
+config_has 'KeyGroups=kgAlpha,kgFunc,kgMedia,kgNav,kgNum,kgNumPad,kgPunct' || fail "the ticks were not saved at the session's end: $(cat "$config")"
+config_has 'ShowGridlines=False' || fail "grid lines were not saved at the session's end: $(cat "$config")"
+
 echo "== passed; screenshots in $out"
