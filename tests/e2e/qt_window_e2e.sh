@@ -97,18 +97,23 @@ start_quorvel() {
   xdotool windowactivate --sync "$window"
   sleep 0.5
 }
-close_quorvel() {
-  xdotool windowactivate --sync "$window"
-  key alt+F4
+# Waits for quorvel to end, which it must do with status 0; WHEN says on what.
+#   quorvel_ended WHEN
+quorvel_ended() {
   i=0
   while kill -0 "$quorvel_pid" 2>/dev/null; do
     i=$((i + 1))
-    [ $i -lt 300 ] || fail "the window did not close on Alt+F4"
+    [ $i -lt 300 ] || fail "quorvel did not end $1"
     sleep 0.1
   done
   status=0
   wait "$quorvel_pid" || status=$?
-  [ $status -eq 0 ] || fail "quorvel exited with status $status: $(cat "$work/quorvel.log")"
+  [ $status -eq 0 ] || fail "quorvel exited with status $status $1: $(cat "$work/quorvel.log")"
+}
+close_quorvel() {
+  xdotool windowactivate --sync "$window"
+  key alt+F4
+  quorvel_ended "on Alt+F4"
 }
 geometry() { xdotool getwindowgeometry "$1" | sed -n 's/^ *\(Position\|Geometry\): *\([0-9x,]*\).*/\2/p' | tr '\n' ' '; }
 cli() { (cd "$app" && ./quorvel-cli "$@" /portable); }
@@ -283,15 +288,7 @@ grep -qx 'ModChords=mcAlt,mcCtrl,mcShift,mcWin,mcAltCtrl,mcAltShift,mcCtrlShift,
 written=$(stat -c %i "$config" "$formstate")
 echo die >&7
 sm_said gone
-i=0
-while kill -0 "$quorvel_pid" 2>/dev/null; do
-  i=$((i + 1))
-  [ $i -lt 300 ] || fail "quorvel did not end when the session manager said so"
-  sleep 0.1
-done
-status=0
-wait "$quorvel_pid" || status=$?
-[ $status -eq 0 ] || fail "quorvel exited with status $status at the session's end: $(cat "$work/quorvel.log")"
+quorvel_ended "when the session manager said so"
 [ "$(stat -c %i "$config" "$formstate")" = "$written" ] || fail "the close after the session manager's save wrote again"
 exec 7>&-
 
