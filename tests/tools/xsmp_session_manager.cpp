@@ -133,15 +133,16 @@ void Drop(std::size_t index) {
 }
 
 bool RunCommand(const std::string& command) {
+  if (command != "save" && command != "die") {
+    std::fprintf(stderr, "xsmp_session_manager: unknown command \"%s\"\n", command.c_str());
+    return false;
+  }
   for (const TClient& client : Clients) {
     if (!client.Sms) continue;
     if (command == "save") {
       SmsSaveYourself(client.Sms, SmSaveBoth, True, SmInteractStyleNone, False);
-    } else if (command == "die") {
-      SmsDie(client.Sms);
     } else {
-      std::fprintf(stderr, "xsmp_session_manager: unknown command \"%s\"\n", command.c_str());
-      return false;
+      SmsDie(client.Sms);
     }
   }
   return true;
