@@ -570,14 +570,30 @@ void TFormMain::FormToOptions() {
 }
 
 bool TFormMain::FormCloseQuery() {
+  SaveSettings();
+  return true;
+}
+
+void TFormMain::FormEndSession() { SaveSettings(); }
+
+TFormMain::TSavedState TFormMain::CurrentState() const {
+  return {ModChords(), KeyGroups(), ShowActiveFilter(), ShowGridlines(), FView.Placement()};
+}
+
+void TFormMain::SaveSettings() {
+  // Once per state: the close that may follow the session's end writes
+  // nothing again, while a change made after a session manager's save that
+  // did not end the session is still kept.
+  const TSavedState state = CurrentState();
+  if (FSaved == state) return;
+  FSaved = state;
   FormToOptions();
   try {
     if (AppConfig) AppConfig->SaveConfig();
   } catch (...) {
     // Settings that cannot be saved must not keep the window open.
   }
-  SaveFormState();
-  return true;
+  SaveFormState(state.Placement);
 }
 
 void TFormMain::FormDestroy() { FHotkeys.Clear(); }
@@ -605,13 +621,12 @@ std::optional<TWindowPlacement> TFormMain::StoredPlacement() const {
   return FitPlacement(placement, FView.MonitorWorkAreas());
 }
 
-void TFormMain::SaveFormState() {
+void TFormMain::SaveFormState(const TWindowPlacement& placement) {
   // Nothing is created for the placement: without its folder it is not kept.
   if (FFormStateFile.empty() || !platform::FileSystem().IsDirectory(ExtractFilePath(FFormStateFile))) return;
   // Nothing can be written to a CD-ROM; that is no news to the user.
   if (AppConfig && AppConfig->SysFolders().RunningFromCDROMDrive()) return;
   try {
-    const TWindowPlacement placement = FView.Placement();
     TMemIniFile ini(FFormStateFile);
     ini.EraseSection(FormStateSection);
     ini.WriteInteger(FormStateSection, "Left", placement.Bounds.Left);

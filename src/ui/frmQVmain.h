@@ -38,6 +38,10 @@ class TFormMain {
   // The window is about to close: hands the choices to the options, saves
   // them and the window's placement. Closing is never refused.
   bool FormCloseQuery();
+  // The session ends (log-off, shutdown) or its manager asks for the data:
+  // saves what closing saves, since the process may end without a close.
+  // A close that follows writes again only when something changed since.
+  void FormEndSession();
   void FormDestroy();
 
   // Runs a command as its menu item, button or shortcut would; a disabled
@@ -105,7 +109,18 @@ class TFormMain {
   void SetActionEnabled(TActionId id, bool enabled);
   void SetActionShortCut(TActionId id, TShortCut shortCut);
   void ShowCommandExecute(TActionId id);
-  void SaveFormState();
+  // What closing saves: the choices and the window's placement.
+  struct TSavedState {
+    TModChords ModChords;
+    TKeyGroups KeyGroups;
+    TShowActiveFilter ShowActiveFilter = afShowAll;
+    bool ShowGridlines = false;
+    TWindowPlacement Placement;
+    friend bool operator==(const TSavedState&, const TSavedState&) = default;
+  };
+  TSavedState CurrentState() const;
+  void SaveSettings();
+  void SaveFormState(const TWindowPlacement& placement);
   void Dispatch(TActionId id);
   void ShowOwnerEvidenceExecute();
   // The rows of the last run, as a saved file would hold them.
@@ -133,6 +148,8 @@ class TFormMain {
   // What changed since the previous run; empty after the first.
   std::string FRunChanges;
   std::string FCompareFileName;
+  // What the last save wrote; nothing before the first.
+  std::optional<TSavedState> FSaved;
 };
 
 // The fixed text of the help page.

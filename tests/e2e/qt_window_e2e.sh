@@ -97,18 +97,23 @@ start_quorvel() {
   xdotool windowactivate --sync "$window"
   sleep 0.5
 }
-close_quorvel() {
-  xdotool windowactivate --sync "$window"
-  key alt+F4
+# Waits for quorvel to end, which it must do with status 0; WHEN says on what.
+#   quorvel_ended WHEN
+quorvel_ended() {
   i=0
   while kill -0 "$quorvel_pid" 2>/dev/null; do
     i=$((i + 1))
-    [ $i -lt 300 ] || fail "the window did not close on Alt+F4"
+    [ $i -lt 300 ] || fail "quorvel did not end $1"
     sleep 0.1
   done
   status=0
   wait "$quorvel_pid" || status=$?
-  [ $status -eq 0 ] || fail "quorvel exited with status $status: $(cat "$work/quorvel.log")"
+  [ $status -eq 0 ] || fail "quorvel exited with status $status $1: $(cat "$work/quorvel.log")"
+}
+close_quorvel() {
+  xdotool windowactivate --sync "$window"
+  key alt+F4
+  quorvel_ended "on Alt+F4"
 }
 geometry() { xdotool getwindowgeometry "$1" | sed -n 's/^ *\(Position\|Geometry\): *\([0-9x,]*\).*/\2/p' | tr '\n' ' '; }
 cli() { (cd "$app" && ./quorvel-cli "$@" /portable); }
@@ -253,6 +258,39 @@ key ctrl+g
 key F5
 close_quorvel
 cmp -s "$config" "$work/config-before.ini" || fail "/nowriteconfig changed the configuration file"
+
+step "log-off: the session manager's save keeps a changed tick, and the close after it writes nothing"
+mkfifo "$work/sm-in"
+"$bin/xsmp_session_manager" <"$work/sm-in" >"$work/sm-out" 2>&1 &
+pids="$pids $!"
+exec 7>"$work/sm-in"
+# Waits for a line of the session manager's report.
+sm_said() {
+  i=0
+  until grep -qx "$1" "$work/sm-out" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -lt 300 ] || fail "the session manager did not report \"$1\": $(cat "$work/sm-out")"
+    sleep 0.1
+  done
+}
+sm_said 'SESSION_MANAGER=.*'
+SESSION_MANAGER=$(sed -n 's/^SESSION_MANAGER=//p' "$work/sm-out")
+export SESSION_MANAGER
+start_quorvel /portable
+unset SESSION_MANAGER
+sm_said registered
+key ctrl+3
+echo save >&7
+sm_said 'saved yes'
+grep -qx 'ModChords=mcAlt,mcCtrl,mcShift,mcWin,mcAltCtrl,mcAltShift,mcCtrlShift,mcAltCtrlShift,mcAltCtrlWin,mcAltShiftWin,mcCtrlShiftWin' "$config" ||
+  fail "the session manager's save did not keep the ticks: $(cat "$config")"
+# Each save writes a new file in the old one's place.
+written=$(stat -c %i "$config" "$formstate")
+echo die >&7
+sm_said gone
+quorvel_ended "when the session manager said so"
+[ "$(stat -c %i "$config" "$formstate")" = "$written" ] || fail "the close after the session manager's save wrote again"
+exec 7>&-
 
 step "a configuration that cannot be read: a word on stderr, and nothing written over it"
 mv "$config" "$work/config-saved.ini"

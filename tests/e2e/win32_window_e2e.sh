@@ -75,6 +75,16 @@ cli() {
 # Whether the configuration file holds the line (it is written with CR LF).
 config_has() { tr -d '\r' <"$config" | grep -qx "$1"; }
 
+# Whether both lists, the results (6 columns) and the key groups (3), show grid
+# lines: "on" or "off".
+expect_gridlines() {
+  local lists
+  lists=$("$wine_run" "$bin/win32_list_styles.exe" 'Mirelday Quorvel' | tr -d '\r' | sort) ||
+    fail "the lists' styles could not be read"
+  [ "$lists" = "3 columns: gridlines $1"$'\n'"6 columns: gridlines $1" ] ||
+    fail "grid lines are not $1 in both lists: $lists"
+}
+
 # The totals' first field ("Total keys tested:") as a picture: it must not
 # change while F5 steps through the views.
 totals_picture() {
@@ -210,9 +220,14 @@ keys Escape
 wait_window_gone '^About Mirelday Quorvel$' || fail "Escape did not close the About box"
 xdotool windowactivate --sync "$window"
 
-step "Ctrl+G shows grid lines; Ctrl+S saves results.txt"
+step "Ctrl+G shows grid lines in both lists; Ctrl+S saves results.txt"
+expect_gridlines off
 keys ctrl+g
+expect_gridlines on
 shot gridlines
+keys ctrl+Tab
+shot gridlines-key-groups
+keys ctrl+shift+Tab
 keys ctrl+s
 dialog=$(wait_window '^Save hotkey listing$') || fail "Ctrl+S did not open the save dialog"
 xdotool windowactivate --sync "$dialog"
@@ -271,6 +286,7 @@ step "second start: same ticks, filter, grid lines and bounds"
 start_quorvel quorvel-2.log /portable
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$X $Y $WIDTH $HEIGHT" = "$moved" ] || fail "the window came back at $X $Y $WIDTH $HEIGHT, not $moved"
+expect_gridlines on
 keys F9
 restored=$(clipboard_after ctrl+a ctrl+c) || fail "nothing copied in the second start"
 [ "$restored" = "$(cli --no-header --show active)" ] || fail "the second start does not show the saved choices"
@@ -288,5 +304,24 @@ keys ctrl+g F5 F9
 sleep 1
 close_quorvel
 cmp "$config" "$out/config-after-first.ini" || fail "/nowriteconfig changed the configuration file"
+
+# ---------------------------------------------------------- the session's end
+
+# Last: ending the session ends every program of the Wine server that has a window.
+step "log-off: the session's end saves a changed tick before the process is ended"
+start_quorvel quorvel-4.log /portable
+keys F9
+# From the results list back to the button, then to the last key group: Punctuation again.
+keys shift+Tab shift+Tab space
+keys ctrl+g
+"$wine_run" wineboot --end-session --shutdown >"$out/wineboot.log" 2>&1 || fail "wineboot could not end the session: $(cat "$out/wineboot.log")"
+for _ in $(seq 1 60); do
+  kill -0 "$quorvel_pid" 2>/dev/null || break
+  sleep 0.5
+done
+! kill -0 "$quorvel_pid" 2>/dev/null || fail "Quorvel still runs after the session's end"
+wait "$quorvel_pid" || true
+config_has 'KeyGroups=kgAlpha,kgFunc,kgMedia,kgNav,kgNum,kgNumPad,kgPunct' || fail "the ticks were not saved at the session's end: $(cat "$config")"
+config_has 'ShowGridlines=False' || fail "grid lines were not saved at the session's end: $(cat "$config")"
 
 echo "== passed; screenshots in $out"

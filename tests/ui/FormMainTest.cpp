@@ -756,6 +756,25 @@ TEST_F(FormMainTest, SaveAsksBeforeReplacingAFileItNamedItself) {
   EXPECT_EQ(Form->SaveFileName(), before);
 }
 
+// The saved file is in the ANSI code page, as Windows programs read a text
+// file without a byte-order mark; a POSIX system's code page is UTF-8 itself.
+TEST_F(FormMainTest, SaveWritesKeyNamesInTheAnsiCodePage) {
+  if (TargetIsWindows && platform::AnsiToUtf8("\xDA") != "\xC3\x9A") {
+    GTEST_SKIP() << "written for a code page with U acute at DA (1252, Wine's default, and its kin)";
+  }
+  // Caps Lock as a Spanish keyboard names it.
+  Layout.Names[0x14] = "BLOQ MAY\xC3\x9AS";
+  Start();
+  Tick({mcNone}, {kgNav});
+  Form->Execute(aTestHotkeys);
+  View.SaveAnswer = Temp.Text("Documents") + (TargetIsWindows ? "\\" : "/") + "accent.txt";
+  Form->Execute(aHotkeyListSave);
+  const std::string name = TargetIsWindows ? "BLOQ MAY\xDAS" : "BLOQ MAY\xC3\x9AS";
+  const std::string saved = ReadBytes(Temp / "Documents" / "accent.txt");
+  EXPECT_NE(saved.find("\r\n(no modifier)\t" + name + "\tNo\t20\tNavigation and control\t0\r\n"), std::string::npos)
+      << saved;
+}
+
 TEST_F(FormMainTest, AFailedSaveIsReportedAndLeavesTheListAlone) {
   Start();
   Form->Execute(aTestHotkeys);
@@ -1001,6 +1020,47 @@ TEST_F(FormMainTest, ChoicesSurviveARestart) {
   EXPECT_EQ(View.Bold[TTotalField::stResultInactive], true);
   EXPECT_EQ(Form->StoredPlacement(), (TWindowPlacement{{40, 30, 1000, 700}, true}));
   EXPECT_EQ(Form->FormStateFileName(), PathText(FormStateFile()));
+}
+
+// At log-off the process may be ended right after the session's end, with no close.
+TEST_F(FormMainTest, TheSessionsEndSavesWhatClosingSaves) {
+  Start();
+  Tick({mcAlt, mcCtrlShift}, {kgNav});
+  Form->SetShowActiveFilter(afShowOnlyActive);
+  Form->SetShowGridlines(true);
+  View.WindowPlacement = {{40, 30, 1000, 700}, true};
+  Form->FormEndSession();
+
+  Start();
+  EXPECT_EQ(Form->ModChords(), (TModChords{mcAlt, mcCtrlShift}));
+  EXPECT_EQ(Form->KeyGroups(), TKeyGroups{kgNav});
+  EXPECT_EQ(Form->ShowActiveFilter(), afShowOnlyActive);
+  EXPECT_TRUE(Form->ShowGridlines());
+  EXPECT_EQ(Form->StoredPlacement(), (TWindowPlacement{{40, 30, 1000, 700}, true}));
+}
+
+TEST_F(FormMainTest, AfterTheSessionsEndACloseWritesOnlyWhatChanged) {
+  Start();
+  Tick({mcWin}, {kgFunc});
+  Form->FormEndSession();
+  ASSERT_NE(ReadBytes(ConfigFile()).find(std::string("ModChords=mcWin") + LineBreak), std::string::npos);
+  // Anything written from here on replaces these.
+  WriteBytes(ConfigFile(), "written at the session's end");
+  WriteBytes(FormStateFile(), "written at the session's end");
+  Form->FormEndSession();
+  Close();
+  EXPECT_EQ(ReadBytes(ConfigFile()), "written at the session's end");
+  EXPECT_EQ(ReadBytes(FormStateFile()), "written at the session's end");
+
+  // A session manager's save that did not end the session: what the user
+  // changes afterwards is saved by the close.
+  fs::remove(ConfigFile());
+  Start();
+  Form->FormEndSession();
+  Tick({mcWin, mcAlt}, {kgFunc});
+  Close();
+  EXPECT_NE(ReadBytes(ConfigFile()).find(std::string("ModChords=mcAlt,mcWin") + LineBreak), std::string::npos)
+      << ReadBytes(ConfigFile());
 }
 
 TEST_F(FormMainTest, ABadValueKeepsWhatWasReadBeforeIt) {

@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QScrollBar>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -139,6 +140,9 @@ TQtMainView::TQtMainView(QWidget* parent) : QMainWindow(parent) {
 
   FController = std::make_unique<TFormMain>(*this);
   FController->FormCreate();
+  // At log-off the session manager asks for the data; the process may be
+  // ended after that without a close.
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { FController->FormEndSession(); });
 }
 
 TQtMainView::~TQtMainView() {

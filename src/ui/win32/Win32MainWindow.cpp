@@ -438,6 +438,11 @@ LRESULT TMainWindow::HandleMain(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       if (FForm->FormCloseQuery()) DestroyWindow(FWindow);
       return 0;
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ENDSESSION:
+      // The process may be ended as soon as this returns, with no WM_CLOSE.
+      if (wParam) FForm->FormEndSession();
+      return 0;
     case WM_DESTROY:
       FForm->FormDestroy();
       PostQuitMessage(0);

@@ -209,6 +209,22 @@ TEST_F(QtMainViewTest, HeaderClicksSortThroughTheControllerAndShowItsMarker) {
   EXPECT_EQ(ShownRows().front()[clKey], "A");
 }
 
+TEST_F(QtMainViewTest, CtrlGShowsAndHidesTheGridLinesOfBothLists) {
+  const QList<QTableView*> lists = FView->findChildren<QTableView*>();
+  ASSERT_EQ(lists.size(), 2) << "the results and the key groups";
+  auto expectGrid = [&](bool shown) {
+    for (const QTableView* list : lists) {
+      EXPECT_EQ(list->showGrid(), shown) << "the list of " << list->model()->columnCount() << " columns";
+    }
+  };
+  const bool initially = FView->Controller().ShowGridlines();
+  expectGrid(initially);
+  Press(Qt::Key_G, Qt::ControlModifier);
+  expectGrid(!initially);
+  Press(Qt::Key_G, Qt::ControlModifier);
+  expectGrid(initially);
+}
+
 TEST_F(QtMainViewTest, ResultCommandsAreEnabledOnlyWithRows) {
   EXPECT_FALSE(FView->ActionOf(ui::aHotkeyListCopy)->isEnabled());
   ChooseTwoChordsAndTwoGroups();
