@@ -570,17 +570,18 @@ void TFormMain::FormToOptions() {
 }
 
 bool TFormMain::FormCloseQuery() {
-  SaveSettings();
+  SaveSettings(true);
   return true;
 }
 
-void TFormMain::FormEndSession() { SaveSettings(); }
+// A message box now would hold up the log-off, with nobody to read it.
+void TFormMain::FormEndSession() { SaveSettings(false); }
 
 TFormMain::TSavedState TFormMain::CurrentState() const {
   return {ModChords(), KeyGroups(), ShowActiveFilter(), ShowGridlines(), FView.Placement()};
 }
 
-void TFormMain::SaveSettings() {
+void TFormMain::SaveSettings(bool reportFailure) {
   // Once per state: the close that may follow the session's end writes
   // nothing again, while a change made after a session manager's save that
   // did not end the session is still kept.
@@ -593,7 +594,7 @@ void TFormMain::SaveSettings() {
   } catch (...) {
     // Settings that cannot be saved must not keep the window open.
   }
-  SaveFormState(state.Placement);
+  SaveFormState(state.Placement, reportFailure);
 }
 
 void TFormMain::FormDestroy() { FHotkeys.Clear(); }
@@ -621,7 +622,7 @@ std::optional<TWindowPlacement> TFormMain::StoredPlacement() const {
   return FitPlacement(placement, FView.MonitorWorkAreas());
 }
 
-void TFormMain::SaveFormState(const TWindowPlacement& placement) {
+void TFormMain::SaveFormState(const TWindowPlacement& placement, bool reportFailure) {
   // Nothing is created for the placement: without its folder it is not kept.
   if (FFormStateFile.empty() || !platform::FileSystem().IsDirectory(ExtractFilePath(FFormStateFile))) return;
   // Nothing can be written to a CD-ROM; that is no news to the user.
@@ -637,7 +638,7 @@ void TFormMain::SaveFormState(const TWindowPlacement& placement) {
     ini.UpdateFile();
   } catch (const std::exception& e) {
     // The old placement stays; the user hears why the new one did not.
-    FView.ShowError(std::string("The window's size and place were not saved: ") + e.what());
+    if (reportFailure) FView.ShowError(std::string("The window's size and place were not saved: ") + e.what());
   }
 }
 

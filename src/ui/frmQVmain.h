@@ -119,8 +119,9 @@ class TFormMain {
     friend bool operator==(const TSavedState&, const TSavedState&) = default;
   };
   TSavedState CurrentState() const;
-  void SaveSettings();
-  void SaveFormState(const TWindowPlacement& placement);
+  void SaveSettings(bool reportFailure);
+  // A failure is reported when asked to; the old placement stays either way.
+  void SaveFormState(const TWindowPlacement& placement, bool reportFailure);
   void Dispatch(TActionId id);
   void ShowOwnerEvidenceExecute();
   // The rows of the last run, as a saved file would hold them.

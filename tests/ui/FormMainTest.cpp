@@ -1098,6 +1098,10 @@ TEST_F(FormMainTest, AWindowStateThatCannotBeSavedIsReportedOnce) {
   EXPECT_FALSE(fs::exists(Temp / "config"));
 
   fs::create_directories(FormStateFile());  // a folder where the file belongs
+  // At the session's end a message box would hold up the log-off: nothing is said.
+  Start();
+  Form->FormEndSession();
+  EXPECT_TRUE(View.Errors.empty());
   Start();
   ASSERT_TRUE(Form->FormCloseQuery());
   ASSERT_EQ(View.Errors.size(), 1u);
