@@ -60,7 +60,7 @@ qv_install_deps() {
 # 32-bit programs, the kernel hands every one of them to it instead. Run from
 # the source folder.
 qv_wine32_works() {
-  ! qv_i386_interpreted &&
+  ! qv_i386_interpreter >/dev/null &&
     cmake --preset win32 >/dev/null &&
     cmake --build --preset win32 --target wine_check >/dev/null &&
     build/win32/wine-run --check >/dev/null 2>&1
@@ -73,11 +73,12 @@ qv_wine32_works() {
 QV_BINFMT=/proc/sys/fs/binfmt_misc
 QV_I386_MAGIC='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
 QV_I386_MASK='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+QV_QEMU_I386=/usr/bin/qemu-i386
 
-# True when an enabled binfmt_misc entry takes 32-bit x86 programs: its magic,
-# under its mask, matches the header of one (32-bit Wine's loader is such a
-# program).
-qv_i386_interpreted() {
+# Prints the interpreter of the enabled binfmt_misc entry that takes 32-bit x86
+# programs (its magic, under its mask, matches the header of one, as 32-bit
+# Wine's loader is); false when there is none.
+qv_i386_interpreter() {
   [ "$(cat "$QV_BINFMT/status" 2>/dev/null)" = enabled ] || return 1
   for entry in "$QV_BINFMT"/*; do
     case "${entry##*/}" in register | status) continue ;; esac
@@ -95,26 +96,67 @@ qv_i386_interpreted() {
       [ -z "$mask" ] || { bits=${mask%"${mask#??}"} && mask=${mask#??}; }
       [ $((0x$byte & 0x$bits)) -eq $((0x$seen & 0x$bits)) ] || break
     done
-    [ -n "$magic" ] || return 0
+    [ -n "$magic" ] || { sed -n 's/^interpreter //p' "$entry"; return 0; }
   done
   return 1
 }
 
+# Whether the emulator can run 32-bit Wine. Before qemu 8.0 all threads of a
+# program shared one descriptor table, so a thread that reloaded a segment
+# register (32-bit Wine does in every signal handler) took the thread data of
+# the thread created last, and Wine hung or crashed once a program had two
+# threads. Another emulator is taken at its word.
+qv_i386_emulator_fit() {
+  major=$("$1" --version 2>/dev/null | sed -n 's/^qemu-i386 version \([0-9]*\)\..*/\1/p')
+  version=$("$1" --version 2>/dev/null | head -n 1)
+  case "$version" in
+    qemu-*) [ "${major:-0}" -ge 8 ] ;;
+    *) [ -x "$1" ] ;;
+  esac
+}
+
+# Installs qemu's user-mode emulation, 8.0 or later: Debian 12 ships 7.2, so
+# there it comes from Debian's backports of that release, whose source is
+# added beside the release's own.
+qv_install_i386_emulator() {
+  qv_i386_emulator_fit "$QV_QEMU_I386" && return 0
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  if [ "$release" != bookworm ]; then
+    qv_install_packages qemu-user
+    return
+  fi
+  sources=/etc/apt/sources.list.d/bookworm-backports.sources
+  if [ ! -f "$sources" ]; then
+    mirror=$(apt-cache policy | awk '$3 == "bookworm/main" { print $2; exit }')
+    [ -n "$mirror" ] || return 1
+    printf 'Types: deb\nURIs: %s\nSuites: bookworm-backports\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "$mirror" | qv_sudo tee "$sources" >/dev/null
+    echo "== added Debian's bookworm-backports ($sources) for qemu 8.0 or later"
+  fi
+  qv_install_packages qemu-user/bookworm-backports
+}
+
 # Lets this machine run 32-bit x86 programs under emulation unless it already
-# does: where root may, mounts binfmt_misc, installs qemu-user-static and
-# registers its i386 interpreter (F: the kernel opens the interpreter at once,
-# so that it serves every mount namespace). A registration that is there
-# already is left as it is. True when 32-bit programs go to an interpreter.
+# does: where root may, mounts binfmt_misc, installs the emulator and registers
+# it for i386 programs (F: the kernel opens the interpreter at once, so that it
+# serves every mount namespace). A registration that is there already is left
+# as it is. True when 32-bit programs go to an emulator that runs 32-bit Wine;
+# otherwise says why not.
 qv_i386_emulation() {
-  qv_i386_interpreted && return 0
-  [ -d "$QV_BINFMT" ] || return 1
-  [ -e "$QV_BINFMT/register" ] || qv_sudo mount -t binfmt_misc binfmt_misc "$QV_BINFMT" 2>/dev/null || return 1
-  qv_i386_interpreted && return 0
-  # An entry of that name that is switched off is someone's choice.
-  [ ! -e "$QV_BINFMT/qemu-i386" ] || return 1
-  qv_install_packages qemu-user-static || return 1
-  printf ':qemu-i386:M::%s:%s:/usr/bin/qemu-i386-static:F' "$QV_I386_MAGIC" "$QV_I386_MASK" |
+  [ -d "$QV_BINFMT" ] || { echo "== this kernel has no binfmt_misc"; return 1; }
+  [ -e "$QV_BINFMT/register" ] || qv_sudo mount -t binfmt_misc binfmt_misc "$QV_BINFMT" 2>/dev/null ||
+    { echo "== binfmt_misc cannot be mounted here"; return 1; }
+  if interpreter=$(qv_i386_interpreter); then
+    qv_i386_emulator_fit "$interpreter" && return 0
+    echo "== 32-bit programs go to $interpreter, $("$interpreter" --version | head -n 1): before qemu 8.0, 32-bit Wine hangs under it"
+    return 1
+  fi
+  if [ -e "$QV_BINFMT/qemu-i386" ]; then
+    echo "== the binfmt_misc entry qemu-i386 is switched off, and left so"
+    return 1
+  fi
+  qv_install_i386_emulator || { echo "== qemu 8.0 or later could not be installed"; return 1; }
+  printf ':qemu-i386:M::%s:%s:%s:F' "$QV_I386_MAGIC" "$QV_I386_MASK" "$QV_QEMU_I386" |
     qv_sudo tee "$QV_BINFMT/register" >/dev/null || return 1
-  echo "== registered qemu-i386-static with binfmt_misc for 32-bit x86 programs ($QV_BINFMT/qemu-i386)"
-  qv_i386_interpreted
+  echo "== registered $QV_QEMU_I386 with binfmt_misc for 32-bit x86 programs ($QV_BINFMT/qemu-i386)"
 }
