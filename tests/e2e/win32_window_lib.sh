@@ -76,7 +76,9 @@ clipboard_differs_from() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "
 # Presses the keys and prints the clipboard once it has changed.
 clipboard_after() {
   local sentinel="clipboard sentinel $RANDOM$RANDOM"
-  printf '%s' "$sentinel" | xclip -selection clipboard -i
+  # xclip stays to serve the sentinel; away from the caller's output, which
+  # it would otherwise hold open.
+  printf '%s' "$sentinel" | xclip -selection clipboard -i >/dev/null 2>&1
   keys "$@"
   wait_until 60 clipboard_differs_from "$sentinel" || return 1
   # Wine hands CR LF over as LF; read again in full to keep the last line end.

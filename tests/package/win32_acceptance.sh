@@ -208,6 +208,7 @@ step_window() {
     fail "the ticks were not saved: $(cat "$config")"
   tr -d '\r' <"$config" | grep -qx 'ShowGridlines=True' || fail "the grid lines were not saved: $(cat "$config")"
   start_quorvel quorvel-2.log /portable
+  shot second-start-ticks
   keys F9
   copied=$(clipboard_after ctrl+a ctrl+c) || fail "nothing copied in the second start"
   [ "$copied" = "$expected" ] || fail "the second start does not test the saved ticks"
