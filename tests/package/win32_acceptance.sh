@@ -132,8 +132,8 @@ step_window() {
   start_quorvel quorvel-1.log /portable
   shot start
   keys F9
-  copied=$(clipboard_after ctrl+a ctrl+c) || fail "nothing reached the clipboard"
   expected=$(cli64 test --chords alt+ctrl,ctrl+shift --groups alpha,num --no-header | tr -d '\r')
+  copied=$(copy_all "$expected") || fail "nothing reached the clipboard"
   [ "$copied" = "$expected" ] || {
     diff <(printf '%s\n' "$expected") <(printf '%s\n' "$copied") | head -20
     fail "the copied rows differ from the command line's"
@@ -186,8 +186,9 @@ step_window() {
   sed -e $'s/^Alt+Ctrl\tT\tYes\t/Alt+Ctrl\tT\tNo\t/' -e $'/^Ctrl+Shift\tA\t/d' \
     "$documents/results.txt" >"$documents/older.txt"
   compare_with older.txt
-  copied=$(clipboard_after ctrl+a ctrl+c) || fail "nothing copied after the compare"
-  [ "$copied" = $'Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2\nCtrl+Shift\tA\tNo\t65\tAlphabetical\t2' ] ||
+  expected=$'Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2\nCtrl+Shift\tA\tNo\t65\tAlphabetical\t2'
+  copied=$(copy_all "$expected") || fail "nothing copied after the compare"
+  [ "$copied" = "$expected" ] ||
     fail "the compare shows other rows than Alt+Ctrl+T and Ctrl+Shift+A: $copied"
   shot compared
   # A file that holds no saved results is an error, told in a message box.
@@ -200,8 +201,8 @@ step_window() {
 
   echo "-- Ctrl+1 ticks the single modifiers too; Alt+F4; a second start shows the saved ticks"
   keys ctrl+1 F9
-  copied=$(clipboard_after ctrl+a ctrl+c) || fail "nothing copied after Ctrl+1"
   expected=$(cli64 test --chords 1,alt+ctrl,ctrl+shift --groups alpha,num --no-header | tr -d '\r')
+  copied=$(copy_all "$expected") || fail "nothing copied after Ctrl+1"
   [ "$copied" = "$expected" ] || fail "after Ctrl+1 the rows differ from the command line's"
   close_quorvel
   tr -d '\r' <"$config" | grep -qx 'ModChords=mcAlt,mcCtrl,mcShift,mcWin,mcAltCtrl,mcCtrlShift' ||
@@ -210,7 +211,7 @@ step_window() {
   start_quorvel quorvel-2.log /portable
   shot second-start-ticks
   keys F9
-  copied=$(clipboard_after ctrl+a ctrl+c) || fail "nothing copied in the second start"
+  copied=$(copy_all "$expected") || fail "nothing copied in the second start"
   [ "$copied" = "$expected" ] || fail "the second start does not test the saved ticks"
   shot second-start
   close_quorvel
@@ -218,6 +219,18 @@ step_window() {
 }
 
 # ----------------------------------------------------------------- helpers
+
+# Ctrl+A, Ctrl+C: prints the rows copied. Under emulation the A of Ctrl+A has
+# been taken for a plain A (the list's search by typing then selected one row),
+# so a copy that is not the rows expected is made once more.
+copy_all() {
+  local copied
+  for _ in 1 2; do
+    copied=$(clipboard_after ctrl+a ctrl+c) || return 1
+    [ "$copied" != "$1" ] || break
+  done
+  printf '%s\n' "$copied"
+}
 
 # Ctrl+S, the name typed into the save dialog.
 save_as() {
