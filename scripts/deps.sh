@@ -107,10 +107,9 @@ qv_i386_interpreter() {
 # the thread created last, and Wine hung or crashed once a program had two
 # threads. Another emulator is taken at its word.
 qv_i386_emulator_fit() {
-  major=$("$1" --version 2>/dev/null | sed -n 's/^qemu-i386 version \([0-9]*\)\..*/\1/p')
   version=$("$1" --version 2>/dev/null | head -n 1)
   case "$version" in
-    qemu-*) [ "${major:-0}" -ge 8 ] ;;
+    "qemu-i386 version "*) major=${version#qemu-i386 version } && [ "${major%%.*}" -ge 8 ] ;;
     *) [ -x "$1" ] ;;
   esac
 }
