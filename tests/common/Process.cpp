@@ -1,6 +1,7 @@
 #include "common/Process.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -295,6 +296,11 @@ std::string BuildExecutable(const std::string& bareName) {
 #else
   return ExecutableDir() + bareName;
 #endif
+}
+
+std::string CliExecutable() {
+  const char* other = std::getenv("QV_TEST_CLI");
+  return other && *other ? other : BuildExecutable("quorvel-cli");
 }
 
 TProcessResult RunProcess(const std::vector<std::string>& argv, const TEnvironment& extra, int timeoutMs) {

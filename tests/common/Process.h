@@ -23,6 +23,10 @@ struct TProcessResult {
 std::string ExecutableDir();
 // Path of one of the build's executables: they all sit in one folder.
 std::string BuildExecutable(const std::string& bareName);
+// The quorvel-cli that the integration tests start: the build's own, or the
+// one that QV_TEST_CLI names, another build of the same sources (the shipped
+// 32-bit program, run beside this 64-bit test build).
+std::string CliExecutable();
 
 // Runs argv[0] with the arguments, the current environment plus Extra (an empty
 // value removes the variable), and no standard input. Kills it after timeoutMs.

@@ -27,9 +27,8 @@ formstate="$work/config/Quorvel-formstate.ini"
 documents="$(dirname "$wine_run")/wineprefix/drive_c/users/$(id -un)/Documents"
 
 pids=()
-holder_fd_open=0
 cleanup() {
-  [ $holder_fd_open -eq 1 ] && exec 8>&-
+  exec 8>&-
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -f "$documents/results.txt" "$documents/older.txt"
 }
@@ -40,32 +39,6 @@ trap cleanup EXIT
 step() { echo "== $*"; }
 
 # ---------------------------------------------------------------- helpers
-
-wait_window_gone() {
-  local pattern=$1
-  for _ in $(seq 1 60); do
-    xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
-    sleep 0.5
-  done
-  return 1
-}
-
-# Presses the keys and prints the clipboard once it has changed.
-clipboard_after() {
-  local sentinel="clipboard sentinel $RANDOM$RANDOM" text
-  printf '%s' "$sentinel" | xclip -selection clipboard -i
-  keys "$@"
-  for _ in $(seq 1 240); do
-    text=$(xclip -o -selection clipboard 2>/dev/null || true)
-    if [ "$text" != "$sentinel" ]; then
-      # Wine hands CR LF over as LF; read again in full to keep the last line end.
-      xclip -o -selection clipboard
-      return 0
-    fi
-    sleep 0.25
-  done
-  return 1
-}
 
 # What the command line prints for the same folder's saved choices; LF line ends.
 cli() {
@@ -92,29 +65,8 @@ totals_picture() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   x=$((X + 290))
   y=$((Y + 30))
-  sleep 0.5
+  pause 0.5
   import -window root -crop "170x40+$x+$y" "$out/$1.png"
-}
-
-start_quorvel() {
-  local log=$1
-  shift
-  (cd "$work" && exec "$wine_run" ./Quorvel.exe "$@") >"$out/$log" 2>&1 &
-  quorvel_pid=$!
-  pids+=("$quorvel_pid")
-  window=$(wait_window '^Mirelday Quorvel$') || fail "the main window did not appear"
-  xdotool windowactivate --sync "$window"
-}
-
-close_quorvel() {
-  xdotool windowactivate --sync "$window"
-  # Openbox takes Alt+F4 and asks the window to close.
-  keys alt+F4
-  for _ in $(seq 1 60); do
-    kill -0 "$quorvel_pid" 2>/dev/null || { wait "$quorvel_pid" || true; return 0; }
-    sleep 0.5
-  done
-  fail "Quorvel did not end after Alt+F4"
 }
 
 # ------------------------------------------------------------- the desktop
@@ -122,18 +74,7 @@ close_quorvel() {
 step "window manager and a program holding hotkeys"
 ensure_window_manager
 # Alt+Ctrl+T, Win+F12, Ctrl+Shift+K, Alt+1 and Ctrl+Win+Up.
-mkfifo "$out/holder.in"
-"$wine_run" "$bin/win32_hotkey_holder.exe" 0x3:0x54 0x8:0x7B 0x6:0x4B 0x1:0x31 0xA:0x26 \
-  <"$out/holder.in" >"$out/holder.out" 2>&1 &
-holder_pid=$!
-pids+=("$holder_pid")
-exec 8>"$out/holder.in"
-holder_fd_open=1
-for _ in $(seq 1 120); do
-  grep -q ready "$out/holder.out" 2>/dev/null && break
-  sleep 0.5
-done
-grep -q ready "$out/holder.out" || fail "the holder did not register its hotkeys: $(cat "$out/holder.out")"
+start_holder "$bin/win32_hotkey_holder.exe" 0x3:0x54 0x8:0x7B 0x6:0x4B 0x1:0x31 0xA:0x26
 status=0
 (cd "$work" && "$wine_run" ./quorvel-cli.exe check Ctrl+Alt+T /portable) >/dev/null || status=$?
 [ $status -eq 1 ] || fail "quorvel-cli check does not see the holder's Alt+Ctrl+T as held (status $status)"
@@ -236,7 +177,7 @@ keys Home shift+End
 xdotool type --delay 60 results
 keys Return
 wait_window_gone '^Save hotkey listing$' || fail "the save dialog stayed open"
-for _ in $(seq 1 20); do [ -s "$documents/results.txt" ] && break; sleep 0.25; done
+wait_until 5 test -s "$documents/results.txt" || true
 [ -f "$documents/results.txt" ] || fail "results.txt was not written to the documents folder"
 (cd "$work" && "$wine_run" ./quorvel-cli.exe test /portable) >"$out/expected-results.txt"
 cmp "$documents/results.txt" "$out/expected-results.txt" ||
@@ -268,7 +209,7 @@ xdotool windowactivate --sync "$window"
 keys shift+Tab shift+Tab space
 keys F5
 xdotool windowmove "$window" 60 50
-sleep 1
+pause 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 moved="$X $Y $WIDTH $HEIGHT"
 [ "$X $Y" != "$first_x $first_y" ] || fail "the window did not move"
@@ -301,7 +242,7 @@ cmp "$formstate" "$out/formstate-after-first.ini" || fail "the second start did 
 step "/nowriteconfig: the configuration file stays as it was"
 start_quorvel quorvel-3.log /portable /nowriteconfig
 keys ctrl+g F5 F9
-sleep 1
+pause 1
 close_quorvel
 cmp "$config" "$out/config-after-first.ini" || fail "/nowriteconfig changed the configuration file"
 

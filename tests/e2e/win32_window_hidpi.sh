@@ -17,8 +17,9 @@ export DISPLAY
 export QV_WINE_PREFIX="$(dirname "$wine_run")/wineprefix-144dpi"
 
 rm -rf "$out"
-mkdir -p "$out/portable"
-cp "$bin/Quorvel.exe" "$out/portable/"
+work="$out/portable"
+mkdir -p "$work"
+cp "$bin/Quorvel.exe" "$work/"
 
 pids=()
 cleanup() {
@@ -33,11 +34,7 @@ trap cleanup EXIT
 
 ensure_window_manager
 
-(cd "$out/portable" && exec "$wine_run" ./Quorvel.exe /portable) >"$out/quorvel.log" 2>&1 &
-quorvel_pid=$!
-pids+=("$quorvel_pid")
-window=$(wait_window '^Mirelday Quorvel$') || fail "the main window did not appear"
-xdotool windowactivate --sync "$window"
+start_quorvel quorvel.log /portable
 
 # The design client area is 573 pixels high at 96 dpi; at 144 dpi the window,
 # menu bar included, is at least one and a half times that.
@@ -46,18 +43,9 @@ echo "window at 144 dpi: ${WIDTH}x${HEIGHT}"
 [ "$HEIGHT" -ge $((573 * 3 / 2)) ] || fail "the window is ${HEIGHT} pixels high: not scaled for 144 dpi"
 
 # The default choices: 6 chords with the letters, digits and punctuation.
-sleep 1
-printf 'sentinel' | xclip -selection clipboard -i
-keys F9 ctrl+a ctrl+c
-rows=0
-for _ in $(seq 1 120); do
-  text=$(xclip -o -selection clipboard 2>/dev/null || true)
-  if [ "$text" != sentinel ]; then
-    rows=$(printf '%s\n' "$text" | wc -l)
-    break
-  fi
-  sleep 0.25
-done
+pause 1
+copied=$(clipboard_after F9 ctrl+a ctrl+c) || fail "nothing reached the clipboard"
+rows=$(printf '%s\n' "$copied" | wc -l)
 [ "$rows" -eq 288 ] || fail "F9 and copying gave $rows rows, not 288"
 shot page-results
 keys alt+r
@@ -71,12 +59,6 @@ keys ctrl+Tab F1
 wait_window '^About Mirelday Quorvel$' >/dev/null || fail "F1 did not open the About box"
 shot about
 keys Escape
-sleep 0.5
-xdotool windowactivate --sync "$window"
-keys alt+F4
-for _ in $(seq 1 60); do
-  kill -0 "$quorvel_pid" 2>/dev/null || break
-  sleep 0.5
-done
-kill -0 "$quorvel_pid" 2>/dev/null && fail "Quorvel did not end after Alt+F4"
+pause 0.5
+close_quorvel
 echo "== passed; screenshots in $out"

@@ -64,7 +64,7 @@ TEST(Win32HotkeyIntegration, CliTestMarksExactlyTheHeldCombinationsActive) {
     ASSERT_TRUE(holder.WaitUntilReady()) << holder.Output();
 
     const TProcessResult run =
-        RunProcess({BuildExecutable("quorvel-cli"), "test", "--chords", "all", "--groups", "all", "--format", "json"});
+        RunProcess({CliExecutable(), "test", "--chords", "all", "--groups", "all", "--format", "json"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     const nlohmann::json result = nlohmann::json::parse(run.Out);
     ASSERT_EQ(result["rows"].size(), 2000u);
@@ -101,7 +101,7 @@ TEST(Win32HotkeyIntegration, CliCheckAnswersForTheHeldAndTheFree) {
       {"Ctrl+Alt+T", 1}, {"Ctrl+Alt+U", 0}, {"Shift+Num 5", 1}, {"Num 5", 0}, {"Win+F12", 1}, {"Win+F11", 0},
   };
   for (const TCase& c : cases) {
-    const TProcessResult run = RunProcess({BuildExecutable("quorvel-cli"), "check", c.Combination});
+    const TProcessResult run = RunProcess({CliExecutable(), "check", c.Combination});
     EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Combination << "\n" << run.Out << run.Err;
   }
 }

@@ -70,7 +70,7 @@ TEST(Win32OwnersIntegration, AStartMenuShortcutsHotkeyIsFoundWithItsTarget) {
   CoUninitialize();
 
   const testing::TProcessResult r =
-      testing::RunProcess({testing::BuildExecutable("quorvel-cli"), "owners", "--format", "json"});
+      testing::RunProcess({testing::CliExecutable(), "owners", "--format", "json"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   const nlohmann::json doc = nlohmann::json::parse(r.Out);
   const std::string fileText = testing::PathText(file);
@@ -92,7 +92,7 @@ TEST(Win32OwnersIntegration, AStartMenuShortcutsHotkeyIsFoundWithItsTarget) {
   EXPECT_EQ(found, 1) << r.Out;
 
   const testing::TProcessResult check = testing::RunProcess(
-      {testing::BuildExecutable("quorvel-cli"), "check", "Alt+Ctrl+Q"}, {{"QUORVEL_NULL_PROBE", " "}});
+      {testing::CliExecutable(), "check", "Alt+Ctrl+Q"}, {{"QUORVEL_NULL_PROBE", " "}});
   EXPECT_EQ(check.ExitCode, 0) << check.Err;
   EXPECT_EQ(check.Out.rfind("Alt+Ctrl+Q: free; declared for ", 0), 0u) << check.Out;
   EXPECT_NE(check.Out.find("(shortcut file, "), std::string::npos) << check.Out;

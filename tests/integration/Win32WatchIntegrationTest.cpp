@@ -23,7 +23,7 @@ TEST(Win32WatchIntegration, TellsEachCombinationHeldThenFreedOnce) {
   // for a moment, and a holder registering that one in that moment is refused;
   // under Wine a round takes a good part of a second, and the closer the rounds
   // follow each other, the likelier that gets.
-  TBackgroundProcess watch({BuildExecutable("quorvel-cli"), "watch", "--chords", "all", "--groups", "all"});
+  TBackgroundProcess watch({CliExecutable(), "watch", "--chords", "all", "--groups", "all"});
   ASSERT_TRUE(WaitForWatchLines(watch, 1)) << watch.Output();
   {
     // Combinations that no shortcut file or shell declares: no owner is named.

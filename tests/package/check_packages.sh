@@ -9,13 +9,16 @@
 #   under 3 MB), and unpacked into a Wine drive the command line reports the
 #   normal run mode, then the portable one with its folders beside the program
 #   once portable=1 is uncommented in master.config.
-#   check_packages.sh WINE_PRESET
-# WINE_PRESET is the Windows preset whose Wine runs here: win32, or win64 on a
-# machine that cannot run 32-bit programs, whose quorvel-cli.exe then stands in
-# for the zip's in the unpacked folder.
+#   check_packages.sh WINE_PRESET [--stand-in]
+# WINE_PRESET is the Windows preset whose Wine runs the zip's programs here:
+# win32, or win64 where 32-bit code runs under emulation (they run there as on
+# 64-bit Windows). --stand-in is for a machine that cannot run 32-bit programs
+# at all: the preset's quorvel-cli.exe then stands in for the zip's in the
+# unpacked folder.
 set -eu
 cd "$(dirname "$0")/../.."
 wine_preset=$1
+stand_in=${2:-}
 cr=$(printf '\r')
 
 fail() {
@@ -145,7 +148,7 @@ wine_run="build/$wine_preset/wine-run"
 drive_c="build/$wine_preset/wineprefix/drive_c"
 unpacked=$(mktemp -d "$drive_c/package-check.XXXXXX")
 unzip -q "$zip" -d "$unpacked"
-if [ "$wine_preset" != win32 ]; then
+if [ "$stand_in" = --stand-in ]; then
   echo "(32-bit programs cannot run here: the $wine_preset build's quorvel-cli.exe runs in place of the zip's)"
   cp "build/$wine_preset/bin/quorvel-cli.exe" "$unpacked/$top/quorvel-cli.exe"
 fi
