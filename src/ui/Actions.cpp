@@ -5,7 +5,7 @@
 
 namespace qv::ui {
 
-std::string ShortCutText(TShortCut shortCut) {
+std::string ActionShortCutText(TActionShortCut shortCut) {
   if (shortCut.IsEmpty()) return {};
   std::string text;
   if (shortCut.Modifiers & MOD_CONTROL_FLAG) text += "Ctrl+";
@@ -14,10 +14,10 @@ std::string ShortCutText(TShortCut shortCut) {
   return text + ShortCutToText(static_cast<int>(shortCut.KeyCode));
 }
 
-std::array<TAction, ActionCount> DesignActions() {
-  const TShortCut none;
-  auto ctrl = [](char key) { return TShortCut{MOD_CONTROL_FLAG, static_cast<std::uint32_t>(key)}; };
-  auto plain = [](std::uint32_t code) { return TShortCut{0, code}; };
+std::array<TAction, ActionCount> DefaultActions() {
+  const TActionShortCut none;
+  auto ctrl = [](char key) { return TActionShortCut{MOD_CONTROL_FLAG, static_cast<std::uint32_t>(key)}; };
+  auto plain = [](std::uint32_t code) { return TActionShortCut{0, code}; };
 
   std::array<TAction, ActionCount> a;
   a[aTestHotkeys] = {"Test Active Hotkeys", plain(VK_F9_CODE)};

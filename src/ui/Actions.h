@@ -40,11 +40,11 @@ inline constexpr int ActionCount = aHotkeyListCompare + 1;
 
 // A key with modifiers: Windows virtual-key code and the hotkey modifier flags
 // (Alt 0x1, Ctrl 0x2, Shift 0x4). KeyCode 0 is no shortcut.
-struct TShortCut {
+struct TActionShortCut {
   std::uint16_t Modifiers = 0;
   std::uint32_t KeyCode = 0;
   bool IsEmpty() const { return KeyCode == 0; }
-  friend bool operator==(const TShortCut&, const TShortCut&) = default;
+  friend bool operator==(const TActionShortCut&, const TActionShortCut&) = default;
 };
 
 inline constexpr std::uint32_t VK_F1_CODE = 0x70;
@@ -52,14 +52,14 @@ inline constexpr std::uint32_t VK_F5_CODE = 0x74;
 inline constexpr std::uint32_t VK_F9_CODE = 0x78;
 
 // "F9", "Ctrl+1", "Ctrl+Shift+S"; empty for no shortcut.
-std::string ShortCutText(TShortCut shortCut);
+std::string ActionShortCutText(TActionShortCut shortCut);
 
 // Pictures of the small image list, by index.
 enum TSmallImage : int { siNone = -1, siCopy = 0, siSave = 1, siTest = 2 };
 
 struct TAction {
   std::string Caption;
-  TShortCut ShortCut;
+  TActionShortCut ShortCut;
   bool Checked = false;
   bool Enabled = true;
   TSmallImage ImageIndex = siNone;
@@ -71,8 +71,8 @@ struct TAction {
   bool Hidden = false;
 };
 
-// The actions as designed, before the window adjusts them.
-std::array<TAction, ActionCount> DesignActions();
+// The default actions, before the window adjusts them.
+std::array<TAction, ActionCount> DefaultActions();
 
 // The caption with its "&" markers removed ("&&" stays one "&").
 std::string StripAccelerator(const std::string& caption);

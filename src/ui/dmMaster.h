@@ -16,24 +16,24 @@ namespace qv::ui {
 inline constexpr const char* ProgramWebPage = version::WebPage;
 inline constexpr const char* ContactEmail = version::ContactEmail;
 
-struct TColor {
+struct TRgb {
   std::uint8_t R = 0;
   std::uint8_t G = 0;
   std::uint8_t B = 0;
-  friend bool operator==(const TColor&, const TColor&) = default;
+  friend bool operator==(const TRgb&, const TRgb&) = default;
 };
 
 // The task-dialog style About box. Lines may carry bold spans between "<b>" and "</b>".
 struct TAboutDialog {
   std::string Title = "About Mirelday Quorvel";
   std::string Instruction;
-  TColor InstructionColor{0, 51, 153};
+  TRgb InstructionColor{0, 51, 153};
   std::vector<std::string> Content;
   // The header band: its text, gradient (top to bottom) and text colour.
   std::string HeaderText;
-  TColor HeaderStart;
-  TColor HeaderEnd;
-  TColor HeaderTextColor{239, 239, 239};
+  TRgb HeaderStart;
+  TRgb HeaderEnd;
+  TRgb HeaderTextColor{239, 239, 239};
   // The expandable footer area and its toggle texts.
   std::vector<std::string> ExpandedLines;
   std::string ExpandText = "More information";

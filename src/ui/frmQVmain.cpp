@@ -81,7 +81,7 @@ long long Gap(const TRect& a, const TRect& b) {
 
 }  // namespace
 
-TFormMain::TFormMain(IMainView& view) : FView(view), FActions(DesignActions()), FOwnerSources(NativeOwnerSources()) {}
+TFormMain::TFormMain(IMainView& view) : FView(view), FActions(DefaultActions()), FOwnerSources(NativeOwnerSources()) {}
 
 TFormMain::~TFormMain() = default;
 
@@ -183,13 +183,13 @@ void TFormMain::SetActionEnabled(TActionId id, bool enabled) {
   FView.ActionChanged(id, FActions[id]);
 }
 
-void TFormMain::SetActionShortCut(TActionId id, TShortCut shortCut) {
+void TFormMain::SetActionShortCut(TActionId id, TActionShortCut shortCut) {
   if (FActions[id].ShortCut == shortCut) return;
   FActions[id].ShortCut = shortCut;
   FView.ActionChanged(id, FActions[id]);
 }
 
-std::optional<TActionId> TFormMain::ActionForShortCut(TShortCut shortCut) const {
+std::optional<TActionId> TFormMain::ActionForShortCut(TActionShortCut shortCut) const {
   if (shortCut.IsEmpty()) return std::nullopt;
   for (int id = 0; id < ActionCount; ++id) {
     if (!FActions[id].Hidden && FActions[id].ShortCut == shortCut) return TActionId(id);
@@ -260,7 +260,7 @@ void TFormMain::ApplyViewSettings() {
   // F5 sits on the command after the current one: all, only active, only inactive, all...
   const TShowActiveFilter filter = ShowActiveFilter();
   const TActionId next = ShowCommands[(filter + 1) % ShowActiveFilterCount];
-  for (TActionId id : ShowCommands) SetActionShortCut(id, id == next ? TShortCut{0, VK_F5_CODE} : TShortCut{});
+  for (TActionId id : ShowCommands) SetActionShortCut(id, id == next ? TActionShortCut{0, VK_F5_CODE} : TActionShortCut{});
   FView.SetTotalBold(TTotalField::stResultActive, filter == afShowOnlyActive);
   FView.SetTotalBold(TTotalField::stResultInactive, filter == afShowOnlyInactive);
 }
@@ -324,14 +324,14 @@ std::vector<TResultEntry> TFormMain::RunEntries() {
   return entries;
 }
 
-TFileDialogRequest CompareDialogDesign() {
-  TFileDialogRequest request = SaveDialogDesign();
+TFileDialogRequest DefaultCompareDialog() {
+  TFileDialogRequest request = DefaultSaveDialog();
   request.Title = "Compare with saved results";
   return request;
 }
 
 void TFormMain::CompareWithSavedResults() {
-  TFileDialogRequest request = CompareDialogDesign();
+  TFileDialogRequest request = DefaultCompareDialog();
   request.InitialDir = FSaveInitialDir;
   // The file saved last is the likeliest to compare with.
   request.FileName = FCompareFileName.empty() ? FSaveFileName : FCompareFileName;
@@ -486,7 +486,7 @@ void TFormMain::CopyResultsToClipboard() {
   FView.SetClipboardText(ResultLinesToText(lines));
 }
 
-TSaveDialogRequest SaveDialogDesign() {
+TSaveDialogRequest DefaultSaveDialog() {
   return {"Save hotkey listing",
           {{"Tab-delimited text files (*.txt; *.tab)", "*.txt;*.tab"}, {"All files", "*.*"}},
           {},
@@ -502,7 +502,7 @@ bool HasFileExtension(const std::string& fileName) {
 
 void TFormMain::SaveResultsToFile() {
   const std::size_t selectedCount = FView.SelectedResultRows().size();
-  TSaveDialogRequest request = SaveDialogDesign();
+  TSaveDialogRequest request = DefaultSaveDialog();
   request.InitialDir = FSaveInitialDir;
   request.FileName = FSaveFileName;
   const std::optional<std::string> chosen = FView.RunSaveDialog(request);
@@ -611,7 +611,7 @@ std::optional<TWindowPlacement> TFormMain::StoredPlacement() const {
   const int top = ini.ReadInteger(FormStateSection, "Top", INT_MIN);
   const int width = ini.ReadInteger(FormStateSection, "Width", 0);
   const int height = ini.ReadInteger(FormStateSection, "Height", 0);
-  // Bounds that cannot be read are no bounds: the window keeps its design size.
+  // Bounds that cannot be read are no bounds: the window keeps its default size.
   constexpr int Limit = 1 << 20;
   if (left == INT_MIN || top == INT_MIN || width <= 0 || height <= 0 || width > Limit || height > Limit ||
       left < -Limit || left > Limit || top < -Limit || top > Limit) {

@@ -33,7 +33,7 @@ class TFormMain {
   // StoredPlacement.
   void FormCreate();
   // The placement saved by the last run, pulled onto the monitors that exist
-  // now; nothing when there is none or it cannot be read (the design size then).
+  // now; nothing when there is none or it cannot be read (the default size then).
   std::optional<TWindowPlacement> StoredPlacement() const;
   // The window is about to close: hands the choices to the options, saves
   // them and the window's placement. Closing is never refused.
@@ -48,7 +48,7 @@ class TFormMain {
   // command does nothing. An error ends up in the view's error report.
   void Execute(TActionId id);
   // The command that the key press runs, if any (F5 moves between commands).
-  std::optional<TActionId> ActionForShortCut(TShortCut shortCut) const;
+  std::optional<TActionId> ActionForShortCut(TActionShortCut shortCut) const;
   const TAction& Action(TActionId id) const { return FActions[id]; }
   void HeaderClicked(int column);
 
@@ -107,7 +107,7 @@ class TFormMain {
  private:
   void SetActionChecked(TActionId id, bool checked);
   void SetActionEnabled(TActionId id, bool enabled);
-  void SetActionShortCut(TActionId id, TShortCut shortCut);
+  void SetActionShortCut(TActionId id, TActionShortCut shortCut);
   void ShowCommandExecute(TActionId id);
   // What closing saves: the choices and the window's placement.
   struct TSavedState {
@@ -157,9 +157,9 @@ class TFormMain {
 const std::string& HelpText();
 
 // The save dialog's title and filters.
-TSaveDialogRequest SaveDialogDesign();
+TSaveDialogRequest DefaultSaveDialog();
 // The title and filters of the dialog that opens a file to compare with.
-TFileDialogRequest CompareDialogDesign();
+TFileDialogRequest DefaultCompareDialog();
 
 // Whether the name has an extension: a "." after its last folder or drive
 // separator (a bare trailing "." counts).

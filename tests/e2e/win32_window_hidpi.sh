@@ -1,6 +1,6 @@
 #!/bin/bash
 # Quorvel.exe at 150 % (144 dots per inch), in a Wine prefix of its own that
-# says so: the window must come up at the design size scaled by the DPI, and
+# says so: the window must come up at the default size scaled by the DPI, and
 # screenshots of it land in OUT for a person to look at.
 #
 #   win32_window_hidpi.sh WINE_RUN BIN_DIR OUT
@@ -36,7 +36,7 @@ ensure_window_manager
 
 start_quorvel quorvel.log /portable
 
-# The design client area is 573 pixels high at 96 dpi; at 144 dpi the window,
+# The default client area is 573 pixels high at 96 dpi; at 144 dpi the window,
 # menu bar included, is at least one and a half times that.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window at 144 dpi: ${WIDTH}x${HEIGHT}"

@@ -137,7 +137,7 @@ TEST_F(FormMainTest, FirstStartShowsTheDefaultsAndNoResults) {
   }
   EXPECT_TRUE(View.Actions[aTestHotkeys].Enabled);
   EXPECT_TRUE(View.Actions[aHotkeyListShowAll].Checked);
-  EXPECT_EQ(View.Actions[aHotkeyListShowOnlyActive].ShortCut, (TShortCut{0, VK_F5_CODE}));
+  EXPECT_EQ(View.Actions[aHotkeyListShowOnlyActive].ShortCut, (TActionShortCut{0, VK_F5_CODE}));
 
   // The save dialog starts in the documents folder with quorvel.txt.
   EXPECT_EQ(Form->SaveInitialDir(), NormalizeFolderPath(Temp.Text("Documents")));
@@ -401,7 +401,7 @@ TEST_F(FormMainTest, F5StepsThroughTheViewsWithoutProbingAgain) {
     Form->Execute(*f5);
     EXPECT_EQ(Form->ShowActiveFilter(), step.filter);
     for (TActionId id : {aHotkeyListShowAll, aHotkeyListShowOnlyActive, aHotkeyListShowOnlyInactive}) {
-      const TShortCut expected = id == step.f5On ? TShortCut{0, VK_F5_CODE} : TShortCut{};
+      const TActionShortCut expected = id == step.f5On ? TActionShortCut{0, VK_F5_CODE} : TActionShortCut{};
       EXPECT_EQ(View.Actions[id].ShortCut, expected) << View.Actions[id].Caption;
     }
     EXPECT_EQ(View.Rows.size(), step.rows);
@@ -442,7 +442,7 @@ TEST_F(FormMainTest, GridlinesToggleOnBothLists) {
 
 TEST_F(FormMainTest, ShortcutsFindTheirCommands) {
   Start();
-  const std::pair<TShortCut, TActionId> table[] = {
+  const std::pair<TActionShortCut, TActionId> table[] = {
       {{0, VK_F9_CODE}, aTestHotkeys},
       {{0, VK_F1_CODE}, aAbout},
       {{MOD_CONTROL_FLAG, '1'}, aNodKeysSelectChords1},
@@ -452,10 +452,10 @@ TEST_F(FormMainTest, ShortcutsFindTheirCommands) {
       {{MOD_CONTROL_FLAG, 'C'}, aHotkeyListCopy},
       {{MOD_CONTROL_FLAG, 'S'}, aHotkeyListSave},
   };
-  for (const auto& [shortCut, id] : table) EXPECT_EQ(Form->ActionForShortCut(shortCut), id) << ShortCutText(shortCut);
+  for (const auto& [shortCut, id] : table) EXPECT_EQ(Form->ActionForShortCut(shortCut), id) << ActionShortCutText(shortCut);
   EXPECT_EQ(Form->ActionForShortCut({MOD_CONTROL_FLAG, 'Q'}), std::nullopt);
-  EXPECT_EQ(ShortCutText({MOD_CONTROL_FLAG, '1'}), "Ctrl+1");
-  EXPECT_EQ(ShortCutText({0, VK_F5_CODE}), "F5");
+  EXPECT_EQ(ActionShortCutText({MOD_CONTROL_FLAG, '1'}), "Ctrl+1");
+  EXPECT_EQ(ActionShortCutText({0, VK_F5_CODE}), "F5");
 
   // A disabled command does nothing, even from its key.
   Form->Execute(aHotkeyListCopy);
@@ -477,7 +477,7 @@ TEST_F(FormMainTest, EveryMenuShowsItsItemsInOrder) {
       EXPECT_EQ(item.Kind, TMenuItem::Action);
       const TAction& action = Form->Action(item.ActionId);
       std::string line = action.Caption;
-      if (!action.ShortCut.IsEmpty()) line += "\t" + ShortCutText(action.ShortCut);
+      if (!action.ShortCut.IsEmpty()) line += "\t" + ActionShortCutText(action.ShortCut);
       if (action.GroupIndex != 0) {
         line += action.Checked ? " (radio, marked)" : " (radio)";
       } else if (action.AutoCheck) {
@@ -1016,7 +1016,7 @@ TEST_F(FormMainTest, ChoicesSurviveARestart) {
   EXPECT_EQ(Form->ShowActiveFilter(), afShowOnlyInactive);
   EXPECT_TRUE(Form->ShowGridlines());
   EXPECT_EQ(View.Gridlines, true) << "the view settings are applied at start";
-  EXPECT_EQ(View.Actions[aHotkeyListShowAll].ShortCut, (TShortCut{0, VK_F5_CODE}));
+  EXPECT_EQ(View.Actions[aHotkeyListShowAll].ShortCut, (TActionShortCut{0, VK_F5_CODE}));
   EXPECT_EQ(View.Bold[TTotalField::stResultInactive], true);
   EXPECT_EQ(Form->StoredPlacement(), (TWindowPlacement{{40, 30, 1000, 700}, true}));
   EXPECT_EQ(Form->FormStateFileName(), PathText(FormStateFile()));
@@ -1109,7 +1109,7 @@ TEST_F(FormMainTest, AWindowStateThatCannotBeSavedIsReportedOnce) {
   EXPECT_TRUE(fs::is_directory(FormStateFile()));
 }
 
-TEST_F(FormMainTest, AnUnreadableWindowStateGivesTheDesignSize) {
+TEST_F(FormMainTest, AnUnreadableWindowStateGivesTheDefaultSize) {
   fs::create_directories(Temp / "config");
   const std::string table[] = {
       "",
@@ -1183,14 +1183,14 @@ TEST_F(FormMainTest, AboutTextsFollowTheVersionAndReleaseKind) {
   const TMasterDataModule stable(rtStable);
   const TAboutDialog& s = stable.jsDlgAbout();
   EXPECT_EQ(s.Instruction, "Mirelday Quorvel " + version + " ") << "the blank before the empty suffix stays";
-  EXPECT_EQ(s.HeaderStart, (TColor{0, 128, 192}));
-  EXPECT_EQ(s.HeaderEnd, (TColor{0, 86, 128}));
+  EXPECT_EQ(s.HeaderStart, (TRgb{0, 128, 192}));
+  EXPECT_EQ(s.HeaderEnd, (TRgb{0, 86, 128}));
   EXPECT_EQ(s.HeaderText, " ");
   EXPECT_EQ(s.Title, "About Mirelday Quorvel");
   ASSERT_EQ(s.ExpandedLines.size(), 1u);
   EXPECT_EQ(s.ExpandedLines[0], std::string("E-mail <b>") + ContactEmail + "</b> with suggestions or problems.");
-  EXPECT_EQ(s.InstructionColor, (TColor{0, 51, 153}));
-  EXPECT_EQ(s.HeaderTextColor, (TColor{239, 239, 239}));
+  EXPECT_EQ(s.InstructionColor, (TRgb{0, 51, 153}));
+  EXPECT_EQ(s.HeaderTextColor, (TRgb{239, 239, 239}));
   EXPECT_EQ(s.ExpandText, "More information");
   EXPECT_EQ(s.CollapseText, "Less information");
   EXPECT_EQ(s.HelpLinkText, "Visit program page");
@@ -1205,8 +1205,8 @@ TEST_F(FormMainTest, AboutTextsFollowTheVersionAndReleaseKind) {
   for (TReleaseType kind : {rtBeta, rtPreview}) {
     const TMasterDataModule module(kind);
     EXPECT_EQ(module.jsDlgAbout().Instruction, "Mirelday Quorvel " + version + " (" + ReleaseTypeName(kind) + ")");
-    EXPECT_EQ(module.jsDlgAbout().HeaderStart, (TColor{236, 0, 0}));
-    EXPECT_EQ(module.jsDlgAbout().HeaderEnd, (TColor{159, 0, 0}));
+    EXPECT_EQ(module.jsDlgAbout().HeaderStart, (TRgb{236, 0, 0}));
+    EXPECT_EQ(module.jsDlgAbout().HeaderEnd, (TRgb{159, 0, 0}));
   }
 }
 

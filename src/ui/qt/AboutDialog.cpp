@@ -16,7 +16,7 @@ namespace qv::ui::qt {
 
 namespace {
 
-QColor QtColor(TColor color) { return QColor(color.R, color.G, color.B); }
+QColor QtColor(TRgb color) { return QColor(color.R, color.G, color.B); }
 
 // The band across the top: a vertical gradient with the header text on it.
 class THeaderBand final : public QWidget {

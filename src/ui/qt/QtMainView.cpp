@@ -44,8 +44,8 @@ namespace qv::ui::qt {
 namespace {
 
 // The lists and the totals are drawn a little larger than the window's text;
-// a desktop's text is already larger than the 8 points of the Windows design,
-// so one point more gives the design's 10 points there.
+// a desktop's text is already larger than the Windows window's default 8 points,
+// so one point more gives its 10 points there.
 constexpr int ListPointsAdded = 1;
 constexpr int ChordRowsPerColumn = 8;
 
@@ -122,8 +122,8 @@ TQtMainView::TQtMainView(QWidget* parent) : QMainWindow(parent) {
   FStatusChanges->hide();
 
   CreateMenus();
-  // The design's client area, with the menu bar on top; wider when this
-  // desktop's text needs a wider group bar than the design's, so that the
+  // The default client area, with the menu bar on top; wider when this
+  // desktop's text needs a wider group bar than the default one, so that the
   // results' columns still fit.
   int columns = 2 * FResults->frameWidth() + FResults->verticalScrollBar()->sizeHint().width();
   for (int column = 0; column < ResultColumnCount; ++column) columns += FResults->columnWidth(column);
@@ -155,16 +155,16 @@ TQtMainView::~TQtMainView() {
 // ------------------------------------------------------------------ building
 
 void TQtMainView::CreateActions() {
-  const std::array<TAction, ActionCount> design = DesignActions();
+  const std::array<TAction, ActionCount> defaults = DefaultActions();
   FShowGroup = new QActionGroup(this);
   FShowGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
   for (int id = 0; id < ActionCount; ++id) {
     auto* action = new QAction(this);
     action->setShortcutContext(Qt::WindowShortcut);
-    action->setCheckable(design[id].AutoCheck || design[id].GroupIndex != 0);
-    if (design[id].GroupIndex != 0) FShowGroup->addAction(action);
+    action->setCheckable(defaults[id].AutoCheck || defaults[id].GroupIndex != 0);
+    if (defaults[id].GroupIndex != 0) FShowGroup->addAction(action);
     // Hidden commands have no key and no menu item.
-    if (!design[id].Hidden) addAction(action);
+    if (!defaults[id].Hidden) addAction(action);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(TActionId(id)); });
     FActions[id] = action;
     FMenuImages[id] = siNone;
@@ -391,7 +391,7 @@ bool TQtMainView::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride && FController) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && widget->window() == this) {
-      const std::optional<TShortCut> shortCut = ShortCutOf(*static_cast<QKeyEvent*>(event));
+      const std::optional<TActionShortCut> shortCut = ShortCutOf(*static_cast<QKeyEvent*>(event));
       const std::optional<TActionId> id = shortCut ? FController->ActionForShortCut(*shortCut) : std::nullopt;
       if (id && FController->Action(*id).Enabled) {
         event->ignore();

@@ -33,7 +33,7 @@ class TQtMainView final : public QMainWindow, public IMainView {
   explicit TQtMainView(QWidget* parent = nullptr);
   ~TQtMainView() override;
 
-  // Shows the window where the last run left it, or at its design size.
+  // Shows the window where the last run left it, or at its default size.
   void ShowWithStoredPlacement();
   // A line above the results about what the probe can see.
   void ShowNotice(const QString& text);

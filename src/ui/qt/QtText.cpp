@@ -16,7 +16,7 @@ constexpr std::uint32_t VkF24 = 0x87;
 
 }  // namespace
 
-QKeySequence KeySequenceOf(TShortCut shortCut) {
+QKeySequence KeySequenceOf(TActionShortCut shortCut) {
   if (shortCut.IsEmpty()) return {};
   int key = 0;
   const std::uint32_t code = shortCut.KeyCode;
@@ -35,9 +35,9 @@ QKeySequence KeySequenceOf(TShortCut shortCut) {
   return QKeySequence(key | modifiers);
 }
 
-std::optional<TShortCut> ShortCutOf(const QKeyEvent& event) {
+std::optional<TActionShortCut> ShortCutOf(const QKeyEvent& event) {
   const int key = event.key();
-  TShortCut shortCut;
+  TActionShortCut shortCut;
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) {
     shortCut.KeyCode = VK_F1_CODE + static_cast<std::uint32_t>(key - Qt::Key_F1);
   } else if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {

@@ -20,10 +20,10 @@ inline QString QStr(const std::string& text) { return QString::fromStdString(tex
 inline std::string StdStr(const QString& text) { return text.toStdString(); }
 
 // The Qt key sequence of a shortcut; empty for none.
-QKeySequence KeySequenceOf(TShortCut shortCut);
+QKeySequence KeySequenceOf(TActionShortCut shortCut);
 // The shortcut a key press stands for, as the action table writes it; nothing
 // for a key no shortcut can use.
-std::optional<TShortCut> ShortCutOf(const QKeyEvent& event);
+std::optional<TActionShortCut> ShortCutOf(const QKeyEvent& event);
 
 // "Tab-delimited text files (*.txt *.tab);;All files (*)" from the dialog's
 // pairs of description and ";"-separated patterns.

@@ -111,7 +111,7 @@ LRESULT TGroupBar::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 RECT TGroupBar::GroupRect(TGroup group) const {
   int top = Scale(BorderSize, FDpi);
   for (int g = 0; g < group; ++g) top += Scale(OpenHeights[g] + BorderSize, FDpi);
-  return {Scale(BorderSize, FDpi), top, Scale(DesignWidth - BorderSize, FDpi), top + Scale(OpenHeights[group], FDpi)};
+  return {Scale(BorderSize, FDpi), top, Scale(DefaultWidth - BorderSize, FDpi), top + Scale(OpenHeights[group], FDpi)};
 }
 
 RECT TGroupBar::CheckGroupRect(TGroup group) const {

@@ -21,8 +21,8 @@ class TGroupBar {
  public:
   enum TGroup : int { grModKeys, grKeyGroups, grTest, GroupCount };
 
-  // The design width at 96 dpi.
-  static constexpr int DesignWidth = 285;
+  // The default width at 96 dpi.
+  static constexpr int DefaultWidth = 285;
 
   TGroupBar() = default;
   ~TGroupBar();

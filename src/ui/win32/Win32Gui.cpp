@@ -154,7 +154,7 @@ HFONT CreateUiFontPx(const wchar_t* face, int heightAt96, bool bold, UINT dpi, b
 }
 
 HFONT CreateUiFont(const wchar_t* face, int points, bool bold, UINT dpi, bool underline) {
-  // Points to pixels at 96 dpi, the way the font heights of the design are given.
+  // Points to pixels at 96 dpi, the way the default font heights are given.
   return CreateUiFontPx(face, -MulDiv(points, 96, 72), bold, dpi, underline);
 }
 

@@ -72,7 +72,7 @@ HFONT CreateUiFont(const wchar_t* face, int points, bool bold, UINT dpi, bool un
 HFONT CreateUiFontPx(const wchar_t* face, int heightAt96, bool bold, UINT dpi, bool underline = false);
 bool FontInstalled(const wchar_t* face);
 
-inline COLORREF ToColorRef(const TColor& c) { return RGB(c.R, c.G, c.B); }
+inline COLORREF ToColorRef(const TRgb& c) { return RGB(c.R, c.G, c.B); }
 // weight 0: a, 255: b.
 COLORREF Blend(COLORREF a, COLORREF b, int weightOfB);
 

@@ -25,8 +25,8 @@ constexpr wchar_t MainClassName[] = L"QuorvelMainWindow";
 constexpr wchar_t PanelClassName[] = L"QuorvelPanel";
 
 // Sizes at 96 dpi.
-constexpr int DesignClientWidth = 892;
-constexpr int DesignClientHeight = 573;
+constexpr int DefaultClientWidth = 892;
+constexpr int DefaultClientHeight = 573;
 constexpr int PagesMarginTop = 5;
 constexpr int PagesMarginRight = 5;
 constexpr int PagesMarginBottom = 1;
@@ -275,7 +275,7 @@ void TMainWindow::Layout() {
   RECT status;
   GetWindowRect(FStatus, &status);
   const int bottom = client.bottom - (status.bottom - status.top);
-  const int barWidth = Scale(TGroupBar::DesignWidth, FDpi);
+  const int barWidth = Scale(TGroupBar::DefaultWidth, FDpi);
   FGroupBar.Move(0, 0, barWidth, bottom);
 
   RECT pages = {barWidth, Scale(PagesMarginTop, FDpi), client.right - Scale(PagesMarginRight, FDpi),
@@ -303,11 +303,11 @@ void TMainWindow::ShowFirst(const std::optional<TWindowPlacement>& placement, in
     SetPlacement(*placement);
     ShowWindow(FWindow, FFirstShowMaximized ? SW_SHOWMAXIMIZED : showCommand);
   } else {
-    // The design size for the DPI of the monitor the window starts on, kept
+    // The default size for the DPI of the monitor the window starts on, kept
     // within its work area and centred there.
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(FWindow, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(FWindow, GWL_EXSTYLE));
-    RECT frame = {0, 0, Scale(DesignClientWidth, FDpi), Scale(DesignClientHeight, FDpi)};
+    RECT frame = {0, 0, Scale(DefaultClientWidth, FDpi), Scale(DefaultClientHeight, FDpi)};
     using TAdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
     static const auto adjustForDpi = reinterpret_cast<TAdjustForDpi>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
@@ -382,7 +382,7 @@ LRESULT TMainWindow::HandleMain(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      RECT frame = {0, 0, Scale(MinClientWidth, FDpi), Scale(DesignClientHeight, FDpi)};
+      RECT frame = {0, 0, Scale(MinClientWidth, FDpi), Scale(DefaultClientHeight, FDpi)};
       AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(FWindow, GWL_STYLE)), TRUE, 0);
       info->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
       return 0;

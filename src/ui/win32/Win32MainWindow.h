@@ -31,7 +31,7 @@ class TMainWindow final : public IMainView {
   void Create(TFormMain& form);
   HWND Handle() const { return FWindow; }
   // Shows the window the first time: at the stored placement, or at the
-  // design size for the monitor's DPI.
+  // default size for the monitor's DPI.
   void ShowFirst(const std::optional<TWindowPlacement>& placement, int showCommand);
   // The message loop's hook: shortcuts of the commands, page keys and dialog
   // navigation. True when the message has been dealt with.
@@ -96,7 +96,7 @@ class TMainWindow final : public IMainView {
   void GetResultText(NMLVDISPINFOW& info) const;
   void ShowOwnerStatus(int row);
   // Splits the status bar: product and change fields as wide as their texts,
-  // the version field at its design width, the owner field in the rest.
+  // the version field at its default width, the owner field in the rest.
   void LayoutStatusBar();
   int StatusTextWidth(const std::wstring& text) const;
   std::optional<std::string> RunFileDialog(const TFileDialogRequest& request, bool save);

@@ -165,7 +165,7 @@ void TMenus::Measure(MEASUREITEMSTRUCT& item) const {
   const int action = ActionOfCommand(item.itemID);
   if (action < 0) return;
   const std::wstring caption = Widen(StripAccelerator(FActions[action].Caption));
-  const std::wstring shortCut = Widen(ShortCutText(FActions[action].ShortCut));
+  const std::wstring shortCut = Widen(ActionShortCutText(FActions[action].ShortCut));
   const HDC dc = GetDC(nullptr);
   SIZE text{}, keys{};
   {
@@ -238,7 +238,7 @@ void TMenus::Draw(const DRAWITEMSTRUCT& item) const {
   const UINT prefix = (item.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0;
   const std::wstring caption = Widen(a.Caption);
   DrawTextW(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | prefix);
-  const std::wstring shortCut = Widen(ShortCutText(a.ShortCut));
+  const std::wstring shortCut = Widen(ActionShortCutText(a.ShortCut));
   if (!shortCut.empty()) DrawTextW(dc, shortCut.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
 }
 
