@@ -17,10 +17,10 @@
 #include "cli/WatchCommand.h"
 #include "common/Process.h"
 #include "common/TempFolder.h"
+#include "fakes/FakePlatform.h"
 #include "model/HotkeyText.h"
 #include "platform/TargetOS.h"
 #include "platform/Text.h"
-#include "support/FakePlatform.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -12,9 +12,9 @@
 #include <windows.h>
 #endif
 
-#include "config/ConfigFakes.h"
 #include "config/clsCmdLineReader.h"
 #include "config/clsSysFolders.h"
+#include "fakes/FakeConfigDesktop.h"
 #include "platform/TargetOS.h"
 #include "support/IniFiles.h"
 #include "support/gfExcept.h"
@@ -23,8 +23,8 @@ namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TConfigSystem;
-using testing::TDriveKindFileSystem;
+using fakes::TConfigSystem;
+using fakes::TDriveKindFileSystem;
 using testing::TTempFolder;
 
 constexpr char D = PathDelim;

@@ -15,8 +15,8 @@
 #include "VersionRecord.h"
 #include "common/Process.h"
 #include "common/TempFolder.h"
+#include "fakes/FakePlatform.h"
 #include "platform/VersionResource.h"
-#include "support/FakePlatform.h"
 #include "support/SysUtils.h"
 
 #ifdef _WIN32

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "config/ConfigFakes.h"
+#include "fakes/FakeConfigDesktop.h"
 #include "platform/TargetOS.h"
 
 namespace qv {
 namespace {
 
-using testing::TConfigSystem;
-using testing::TDriveKindFileSystem;
+using fakes::TConfigSystem;
+using fakes::TDriveKindFileSystem;
 
 constexpr char D = PathDelim;
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "common/FakeInput.h"
 #include "common/Process.h"
 #include "common/TempFolder.h"
+#include "fakes/FakeInput.h"
+#include "fakes/FakeMainView.h"
+#include "fakes/FakePlatform.h"
 #include "faults/PortableSettings.h"
 #include "platform/TargetOS.h"
 #include "platform/Text.h"
-#include "support/FakePlatform.h"
 #include "support/IniFiles.h"
-#include "ui/FakeMainView.h"
 #include "ui/dmMaster.h"
 #include "ui/frmQVmain.h"
 
@@ -121,7 +121,7 @@ class UnreadableConfig : public ::testing::TestWithParam<TCase> {
     };
     {
       const auto settings = StartPortable(Exe, true);
-      TFakeMainView view;
+      fakes::TFakeMainView view;
       ui::TFormMain form(view);
       form.FormCreate();
       expect(AppConfig->LoadProblem() == problem, "window: the load problem is \"" + AppConfig->LoadProblem() + "\"");
@@ -159,7 +159,7 @@ class UnreadableConfig : public ::testing::TestWithParam<TCase> {
   TTempFolder Temp;
   fakes::TFakeSystem System;
   fakes::TSystemGuard SystemGuard{&System};
-  TFakeKeyboardLayout Layout{UsPunctuationNames()};
+  fakes::TFakeKeyboardLayout Layout{fakes::UsPunctuationNames()};
   std::string Exe;
   std::string Cli;
 };

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "common/FakeInput.h"
+#include "fakes/FakeInput.h"
 #include "platform/FileSystem.h"
 #include "platform/System.h"
 #include "platform/VersionResource.h"
@@ -126,8 +126,8 @@ class TFuzzDesktop {
 // The key names of a US keyboard, installed for the whole run before anything
 // reads the layout: the key-group listing reads it once, on first use.
 inline void UseUsKeyboard() {
-  static const testing::TFakeKeyboardLayout Layout([] {
-    std::map<int, std::string> Names = testing::UsPunctuationNames();
+  static const fakes::TFakeKeyboardLayout Layout([] {
+    std::map<int, std::string> Names = fakes::UsPunctuationNames();
     Names.insert({{0x6A, "Num *"},
                   {0x6B, "Num +"},
                   {0x6D, "Num -"},

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/FakeOwners.h"
+#include "fakes/FakeOwners.h"
 #include "model/HotkeyText.h"
 #include "model/ProbeSession.h"
 #include "model/clsKey.h"
@@ -18,8 +18,8 @@
 namespace qv {
 namespace {
 
-using testing::TFakeDesktopShortcuts;
-using testing::TFakeProcessTable;
+using fakes::TFakeDesktopShortcuts;
+using fakes::TFakeProcessTable;
 
 // A combination as these tests write it: the chord's name and the virtual key.
 std::string Combo(TModChord chord, int virtualKey) {
@@ -203,18 +203,18 @@ class RegistryProbeTest : public ::testing::Test {
     TOwnerReading reading;
     reading.Found = found;
     if (found) {
-      reading.Bindings = {testing::DeclaredBinding(mcWin, 'E', "Files", "kglobalaccel"),
-                          testing::DeclaredBinding(mcWin, 'R', "Run", "gnome-shell")};
+      reading.Bindings = {fakes::DeclaredBinding(mcWin, 'E', "Files", "kglobalaccel"),
+                          fakes::DeclaredBinding(mcWin, 'R', "Run", "gnome-shell")};
     }
     TOwnerSources registry;
-    auto source = std::make_unique<testing::TFixedOwnerSource>(reading);
+    auto source = std::make_unique<fakes::TFixedOwnerSource>(reading);
     Source = source.get();
     registry.push_back(std::move(source));
     return CreateRegistryProbe(platform::CreateNullHotkeyProbe({HotkeyOf(mcAltCtrl, 'T')}), std::move(registry));
   }
 
   TFakeProcessTable Processes{{"kwin_wayland"}};
-  testing::TFixedOwnerSource* Source = nullptr;
+  fakes::TFixedOwnerSource* Source = nullptr;
 };
 
 TEST_F(RegistryProbeTest, WhatARunningRegistryBindsIsHeld) {

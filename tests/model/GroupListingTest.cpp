@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "common/FakeInput.h"
+#include "fakes/FakeInput.h"
 #include "support/SysUtils.h"
 
 namespace qv {
 namespace {
 
-using testing::TFakeKeyboardLayout;
+using fakes::TFakeKeyboardLayout;
 
 std::map<int, std::string> UsLayout() {
-  auto names = testing::UsPunctuationNames();
+  auto names = fakes::UsPunctuationNames();
   names[0x2C] = "Print Screen";
   names[0x91] = "Scroll Lock";
   names[0x14] = "Caps Lock";
@@ -66,7 +66,7 @@ TEST(GroupListing, NameLinesJoinTheKeyNamesWithSingleSpaces) {
 }
 
 TEST(GroupListing, PunctuationFollowsTheLayoutAndMissingKeysGiveCodeZero) {
-  auto names = testing::UsPunctuationNames();
+  auto names = fakes::UsPunctuationNames();
   names.erase(0xC0);  // no key carries the grave accent
   names[0xBF] = "-";  // the slash position carries a hyphen...
   names[0xBD] = "ß";  // ...and the hyphen position something else

@@ -5,10 +5,9 @@
 #include <map>
 #include <set>
 
-#include "common/FakeInput.h"
+#include "fakes/FakeInput.h"
 #include "model/clsGroupListing.h"
 #include "model/gfKeyboard.h"
-#include "common/FakeInput.h"
 
 namespace qv {
 namespace {
@@ -31,7 +30,7 @@ TEST(HotkeyText, ParseModChordTakesModifiersInAnyOrderAndCase) {
 std::map<int, std::string> KeypadPlusName() { return {{0x6B, "Num +"}}; }
 
 TEST(HotkeyText, ParseCombinationFindsChordGroupAndCode) {
-  const testing::TFakeKeyboardLayout layout(KeypadPlusName());
+  const fakes::TFakeKeyboardLayout layout(KeypadPlusName());
   struct TCase {
     const char* Text;
     TModChord Chord;
@@ -72,7 +71,7 @@ TEST(HotkeyText, ParseCombinationRaisesAUsageErrorNamingTheText) {
 }
 
 TEST(HotkeyText, CombinationTextWritesWhatTheResultsListShows) {
-  const testing::TFakeKeyboardLayout layout(KeypadPlusName());
+  const fakes::TFakeKeyboardLayout layout(KeypadPlusName());
   EXPECT_EQ(CombinationText(mcAltCtrl, 0x54), "Alt+Ctrl+T");
   EXPECT_EQ(CombinationText(mcNone, 0x7B), "F12");
   EXPECT_EQ(CombinationText(mcCtrlShiftWin, 0x6B), "Ctrl+Shift+Win+Num +");
@@ -112,7 +111,7 @@ struct TPlusCase {
 };
 
 void ExpectParses(const std::map<int, std::string>& names, const std::vector<TPlusCase>& cases) {
-  testing::TFakeKeyboardLayout layout(names);
+  fakes::TFakeKeyboardLayout layout(names);
   const TGroupListing listing;
   for (const TPlusCase& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -128,7 +127,7 @@ void ExpectParses(const std::map<int, std::string>& names, const std::vector<TPl
 }
 
 TEST(ParseCombination, KeyNamesEndingInAPlus) {
-  auto names = testing::UsPunctuationNames();
+  auto names = fakes::UsPunctuationNames();
   names[0x6B] = "Num +";
   ExpectParses(names, {{"Num +", mcNone, 0x6B},
                        {"Ctrl+Num +", mcCtrl, 0x6B},
@@ -138,15 +137,15 @@ TEST(ParseCombination, KeyNamesEndingInAPlus) {
 
 // Some layouts name the key just "+": then "Ctrl++" is Ctrl with that key.
 TEST(ParseCombination, AKeyNamedPlus) {
-  auto names = testing::UsPunctuationNames();
+  auto names = fakes::UsPunctuationNames();
   names[0x6B] = "+";
   ExpectParses(names, {{"+", mcNone, 0x6B}, {"Ctrl++", mcCtrl, 0x6B}, {"Alt+Shift++", mcAltShift, 0x6B}});
 }
 
 TEST(ParseCombination, APlusThatStandsForNoKeyIsRefused) {
-  auto names = testing::UsPunctuationNames();
+  auto names = fakes::UsPunctuationNames();
   names[0x6B] = "Num +";
-  testing::TFakeKeyboardLayout layout(names);
+  fakes::TFakeKeyboardLayout layout(names);
   const TGroupListing listing;
   for (const char* text : {"Ctrl+", "Ctrl++", "+", "++", "Num+", "Ctrl+Num", "Hyper+Num +"}) {
     EXPECT_THROW(ParseCombination(text, listing), EUsageError) << text;

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "common/FakeInput.h"
+#include "fakes/FakeInput.h"
 #include "model/HotkeyText.h"
 
 namespace qv {
 namespace {
 
+using fakes::TFakeProbe;
 using platform::THotkey;
-using testing::TFakeProbe;
 
 constexpr THotkey AltCtrlT{0x3, 0x54};
 constexpr THotkey AltCtrlA{0x3, 0x41};

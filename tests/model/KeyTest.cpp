@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common/FakeInput.h"
+#include "fakes/FakeInput.h"
 #include "support/SysUtils.h"
 
 namespace qv {
 namespace {
 
+using fakes::TFakeProbe;
 using platform::THotkey;
-using testing::TFakeProbe;
 
 TEST(Key, CreationNamesTheKeyAndProbesNothing) {
   TFakeProbe probe;

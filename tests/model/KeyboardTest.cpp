@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/FakeInput.h"
+#include "fakes/FakeInput.h"
 
 namespace qv {
 namespace {
 
-using testing::TFakeKeyboardLayout;
+using fakes::TFakeKeyboardLayout;
 
 TEST(Keyboard, ShortCutTextsOfTheFixedKeys) {
   TFakeKeyboardLayout layout({{0x2C, "Print Screen"}});

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <set>
 
-#include "common/FakeInput.h"
-#include "common/FakeOwners.h"
 #include "common/TempFolder.h"
+#include "fakes/FakeInput.h"
+#include "fakes/FakeOwners.h"
 #include "model/HotkeyText.h"
 #include "model/OwnerText.h"
 #include "model/clsGroupListing.h"
@@ -25,10 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::DeclaredBinding;
-using testing::TFakeProcessTable;
-using testing::TFakeShellLinks;
-using TFixedSource = testing::TFixedOwnerSource;
+using fakes::DeclaredBinding;
+using fakes::TFakeProcessTable;
+using fakes::TFakeShellLinks;
+using TFixedSource = fakes::TFixedOwnerSource;
 
 TEST(OwnerIndex, BothOwnersOfACombinationAndWhichRuns) {
   TFakeProcessTable processes({"bash", "SXHKD", "kwin_x11"});
@@ -181,7 +181,7 @@ TEST(ShellShortcutSource, DocumentedShortcutsAreTestableAndDistinct) {
   sources.push_back(CreateShellShortcutSource());
   const TOwnerIndex index = TOwnerIndex::Read(sources);
   // Every key is one of the probe's on a US keyboard.
-  const testing::TFakeKeyboardLayout us(testing::UsPunctuationNames());
+  const fakes::TFakeKeyboardLayout us(fakes::UsPunctuationNames());
   const TGroupListing listing;
   std::set<int> keys;
   for (TKeyGroup group : AllKeyGroups) keys.insert(listing.KeyList(group).begin(), listing.KeyList(group).end());

@@ -9,7 +9,7 @@
 #include <windows.h>
 #endif
 
-#include "common/FakeInput.h"
+#include "fakes/FakeInput.h"
 #include "model/HotkeyText.h"
 #include "platform/Console.h"
 
@@ -20,7 +20,7 @@ using platform::THotkey;
 
 TEST(ProbeSession, HeldCombinationsOfTheVariable) {
   // The system names the keypad's + key; a made-up layout gives it a name with a "+".
-  const testing::TFakeKeyboardLayout layout({{0x6B, "Num +"}});
+  const fakes::TFakeKeyboardLayout layout({{0x6B, "Num +"}});
   const std::vector<std::pair<std::string, std::vector<THotkey>>> cases = {
       {"Alt+Ctrl+T", {{0x3, 0x54}}},
       {"Alt+Ctrl+T|Win+F12|Shift+Num 5", {{0x3, 0x54}, {0x8, 0x7B}, {0x4, 0x65}}},
@@ -80,7 +80,7 @@ class TScopedVariable {
 };
 
 TEST(ProbeSession, InstallsThePretendProbeForItsLifetime) {
-  testing::TFakeProbe outer;  // the probe installed before the session
+  fakes::TFakeProbe outer;  // the probe installed before the session
   {
     TScopedVariable variable(NullProbeVariable, "Alt+Ctrl+T|Win+F12");
     TProbeSession session;

@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "common/FakeInput.h"
 #include "common/TempFolder.h"
+#include "fakes/FakeInput.h"
 #include "model/clsKey.h"
 #include "platform/Text.h"
 #include "platform/Utf8.h"
@@ -38,8 +38,8 @@ std::vector<std::string> Described(const TResultsComparison& comparison) {
 
 // What the program writes is what it reads back, whatever the key's name.
 TEST(ResultsRead, TheRowsOfTestedKeysReadBackAsTheyWere) {
-  testing::TFakeKeyboardLayout layout({{0xBA, "\xC3\x9C"}, {0x20, "Space"}});
-  testing::TFakeProbe probe({HotkeyOf(mcAltCtrl, 0x54), HotkeyOf(mcNone, 0x20)});
+  fakes::TFakeKeyboardLayout layout({{0xBA, "\xC3\x9C"}, {0x20, "Space"}});
+  fakes::TFakeProbe probe({HotkeyOf(mcAltCtrl, 0x54), HotkeyOf(mcNone, 0x20)});
   std::vector<std::unique_ptr<TKey>> keys;
   keys.push_back(std::make_unique<TKey>(kgAlpha, mcAltCtrl, 0x54));
   keys.push_back(std::make_unique<TKey>(kgPunct, mcAltCtrlShiftWin, 0xBA));

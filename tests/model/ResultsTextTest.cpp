@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common/FakeInput.h"
+#include "fakes/FakeInput.h"
 #include "model/clsKey.h"
 
 namespace qv {
 namespace {
 
 TEST(ResultsText, RowsHeaderAndLineEnds) {
-  testing::TFakeProbe probe({{0x0003, 0x60}});
+  fakes::TFakeProbe probe({{0x0003, 0x60}});
   TKey free(kgNumPad, mcNone, 0x60);
   TKey held(kgNumPad, mcAltCtrl, 0x60);
   EXPECT_EQ(JoinResultCells(ResultCells(free)), "(no modifier)\tNum 0\tNo\t96\tNumeric keypad\t0");
@@ -20,7 +20,7 @@ TEST(ResultsText, RowsHeaderAndLineEnds) {
 }
 
 TEST(ResultsText, FilterShowsAllOrOnlyOneState) {
-  testing::TFakeProbe probe({{0x0001, 0x41}});
+  fakes::TFakeProbe probe({{0x0001, 0x41}});
   TKey held(kgAlpha, mcAlt, 0x41);
   TKey free(kgAlpha, mcAlt, 0x42);
   EXPECT_TRUE(ShowsKey(afShowAll, held));

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/TempFolder.h"
+#include "fakes/FakePlatform.h"
 #include "platform/TargetOS.h"
-#include "support/FakePlatform.h"
 #include "support/SysUtils.h"
 
 namespace qv {

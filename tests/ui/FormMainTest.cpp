@@ -12,38 +12,38 @@
 #include <filesystem>
 
 #include "common/ConfigAt.h"
-#include "common/FakeInput.h"
-#include "common/FakeOwners.h"
 #include "common/TempFolder.h"
 #include "config/clsCmdLineReader.h"
 #include "config/gfFileVersionInfo.h"
+#include "fakes/FakeInput.h"
+#include "fakes/FakeMainView.h"
+#include "fakes/FakeOwners.h"
+#include "fakes/FakePlatform.h"
 #include "model/ResultsText.h"
 #include "model/clsGroupListing.h"
 #include "persist/clsConfig.h"
 #include "platform/TargetOS.h"
 #include "platform/Text.h"
-#include "support/FakePlatform.h"
 #include "support/gfPaths.h"
 #include "ui/dmMaster.h"
-#include "ui/FakeMainView.h"
 
 namespace qv::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using qv::fakes::TFakeKeyboardLayout;
+using qv::fakes::TFakeMainView;
+using qv::fakes::TFakeProbe;
 using qv::testing::PathText;
 using qv::testing::ReadBytes;
 using qv::testing::TConfigAt;
-using qv::testing::TFakeKeyboardLayout;
-using qv::testing::TFakeMainView;
-using qv::testing::TFakeProbe;
 using qv::testing::TTempFolder;
 using qv::testing::WriteBytes;
 
 // A layout that names the punctuation keys, names Caps Lock in lower case and
 // leaves Print Screen and Scroll Lock without a name, so some Key cells are empty.
 std::map<int, std::string> TestLayout() {
-  auto names = qv::testing::UsPunctuationNames();
+  auto names = qv::fakes::UsPunctuationNames();
   for (int code = 0x60; code <= 0x69; ++code) names[code] = "Num " + std::to_string(code - 0x60);
   names[0x6A] = "Num *";
   names[0x6B] = "Num +";
@@ -591,13 +591,13 @@ TEST_F(FormMainTest, SortingIgnoresCaseAndPutsEmptyCellsLast) {
 // ------------------------------------------------------------ who holds it
 
 TEST_F(FormMainTest, WhoHoldsAHotkeyFollowsItsRow) {
-  qv::testing::TFakeProcessTable processes({"bash", "xbindkeys"});
+  qv::fakes::TFakeProcessTable processes({"bash", "xbindkeys"});
   Start();
-  auto source = std::make_unique<qv::testing::TFixedOwnerSource>(
-      TOwnerReading{{qv::testing::DeclaredBinding(mcAltCtrl, 'T', "xterm", "xbindkeys"),
-                     qv::testing::DeclaredBinding(mcAltCtrl, 'E', "thunar", "sxhkd")},
+  auto source = std::make_unique<qv::fakes::TFixedOwnerSource>(
+      TOwnerReading{{qv::fakes::DeclaredBinding(mcAltCtrl, 'T', "xterm", "xbindkeys"),
+                     qv::fakes::DeclaredBinding(mcAltCtrl, 'E', "thunar", "sxhkd")},
                     {}});
-  qv::testing::TFixedOwnerSource* declared = source.get();
+  qv::fakes::TFixedOwnerSource* declared = source.get();
   TOwnerSources sources;
   sources.push_back(std::move(source));
   Form->SetOwnerSources(std::move(sources));

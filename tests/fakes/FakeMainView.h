@@ -9,7 +9,7 @@
 
 #include "ui/MainView.h"
 
-namespace qv::testing {
+namespace qv::fakes {
 
 class TFakeMainView : public ui::IMainView {
  public:
@@ -125,4 +125,4 @@ class TFakeMainView : public ui::IMainView {
   }
 };
 
-}  // namespace qv::testing
+}  // namespace qv::fakes

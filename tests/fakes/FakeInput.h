@@ -9,7 +9,7 @@
 #include "platform/HotkeyProbe.h"
 #include "platform/KeyboardLayout.h"
 
-namespace qv::testing {
+namespace qv::fakes {
 
 // A layout whose key names are given by the test; every other key has none.
 class TFakeKeyboardLayout : public platform::IKeyboardLayout {
@@ -59,4 +59,4 @@ class TFakeProbe : public platform::IHotkeyProbe {
   platform::IHotkeyProbe* FPrevious;
 };
 
-}  // namespace qv::testing
+}  // namespace qv::fakes

@@ -11,7 +11,7 @@
 #include "platform/System.h"
 #include "support/gfSystem.h"
 
-namespace qv::testing {
+namespace qv::fakes {
 
 class TConfigSystem : public platform::ISystem {
  public:
@@ -63,4 +63,4 @@ class TDriveKindFileSystem : public platform::IFileSystem {
   platform::IFileSystem* FPrevious;
 };
 
-}  // namespace qv::testing
+}  // namespace qv::fakes

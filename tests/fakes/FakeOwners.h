@@ -11,7 +11,7 @@
 #include "platform/ProcessTable.h"
 #include "platform/ShellLinks.h"
 
-namespace qv::testing {
+namespace qv::fakes {
 
 // A process table that lists the given programs, installed while it lives.
 class TFakeProcessTable : public platform::IProcessTable {
@@ -96,4 +96,4 @@ inline TOwnerBinding DeclaredBinding(TModChord chord, int key, const std::string
   return b;
 }
 
-}  // namespace qv::testing
+}  // namespace qv::fakes
