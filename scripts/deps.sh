@@ -1,21 +1,27 @@
 # Debian packages the build and the tests need, and the installer for them.
 # Sourced by scripts/test and scripts/run.
 
-QV_PACKAGES="
+# What the Linux build and its tests need.
+QV_LINUX_PACKAGES="
   cmake ninja-build g++ pkg-config file xkb-data
   libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxkbcommon-dev libsm-dev
   libcli11-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
-  clang libclang-rt-14-dev
-  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-  wine wine32:i386 wine64
   xvfb xauth x11-utils x11-xkb-utils xdotool xclip
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
-  openbox imagemagick fonts-wine xbindkeys sxhkd
+  openbox imagemagick xbindkeys sxhkd
   locales
   libglib2.0-dev libglib2.0-bin dbus-daemon libkf5globalaccel-bin
   gsettings-desktop-schemas gnome-settings-daemon-common
-  dpkg-dev lintian go-md2man unzip
+  go-md2man
+"
+
+# What the rest needs: the clang builds, the Windows builds and Wine, the packages.
+QV_OTHER_PACKAGES="
+  clang libclang-rt-14-dev
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+  wine wine32:i386 wine64 fonts-wine
+  dpkg-dev lintian unzip
 "
 
 qv_sudo() {
@@ -35,17 +41,22 @@ qv_install_packages() {
   qv_sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 }
 
-# Installs whatever of QV_PACKAGES is missing. wine32 needs the i386 architecture.
+# Installs what is missing: with "linux", what the Linux build and its tests
+# need; without, everything. wine32 needs the i386 architecture.
 qv_install_deps() {
   if ! command -v dpkg >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
     echo "This script installs its tools with apt-get and needs a Debian-family system." >&2
     return 1
   fi
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    echo "== enabling the i386 architecture (for wine32)"
-    qv_sudo dpkg --add-architecture i386
+  packages=$QV_LINUX_PACKAGES
+  if [ "${1:-}" != linux ]; then
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+      echo "== enabling the i386 architecture (for wine32)"
+      qv_sudo dpkg --add-architecture i386
+    fi
+    packages="$packages $QV_OTHER_PACKAGES"
   fi
-  qv_install_packages $QV_PACKAGES
+  qv_install_packages $packages
   # The settings tests write numbers under a locale whose decimal mark is a comma.
   if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
     echo "== generating the de_DE.UTF-8 locale"
