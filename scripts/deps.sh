@@ -3,7 +3,7 @@
 
 QV_PACKAGES="
   cmake ninja-build g++ pkg-config file xkb-data
-  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxkbcommon-dev libsm-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-xtest0-dev libxkbcommon-dev libsm-dev
   libcli11-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
