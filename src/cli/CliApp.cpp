@@ -12,6 +12,7 @@
 #include "cli/CliConfig.h"
 #include "cli/ChoiceLists.h"
 #include "cli/WatchCommand.h"
+#include "cli/WhoCommand.h"
 #include "config/clsCmdLineReader.h"
 #include "config/clsSysFolders.h"
 #include "config/gfFileVersionInfo.h"
@@ -370,6 +371,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   TWatchOptions watch;
   CLI::App* watchCommand = AddWatchCommand(app, watch);
 
+  TWhoOptions who;
+  CLI::App* whoCommand = AddWhoCommand(app, who);
+
   std::string ownersFormat = "text";
   CLI::App* ownersCommand =
       app.add_subcommand("owners", "List the hotkeys that known programs declare, where and whether they run");
@@ -390,11 +394,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (storage.empty()) storage.push_back(ProgramName);
 
   // A misspelt command would otherwise be reported as a missing one.
-  const std::vector<std::string> commands = {"test", "check", "diff", "watch", "owners", "groups", "info"};
+  const std::vector<std::string> commands = {"test", "check", "diff", "watch", "who", "owners", "groups", "info"};
   if (storage.size() > 1 && !storage[1].empty() && storage[1][0] != '-' &&
       std::find(commands.begin(), commands.end(), storage[1]) == commands.end()) {
     err << ProgramName << ": unknown command \"" << storage[1]
-        << "\" (use test, check, diff, watch, owners, groups or info)\n";
+        << "\" (use test, check, diff, watch, who, owners, groups or info)\n";
     return ecUsage;
   }
 
@@ -416,6 +420,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (checkCommand->parsed()) return RunCheck(combinations, checkFormat, out, err);
     if (diffCommand->parsed()) return RunDiff(diffOld, diffNew, diffFormat, diffNoHeader, out);
     if (watchCommand->parsed()) return RunWatch(args, watch, out, err);
+    if (whoCommand->parsed()) return RunWho(args, who, out, err);
     if (ownersCommand->parsed()) return RunOwners(ownersFormat, out, err);
     if (groupsCommand->parsed()) return RunGroups(out);
     if (infoCommand->parsed()) return RunInfo(args, infoFormat, out, err);

@@ -5,6 +5,7 @@
 //   check  probe the combinations written on the command line, with their likely owners
 //   diff   the combinations whose state differs between two saved results files
 //   watch  probe the chosen combinations again and again and print each change
+//   who    name the programs that hold the held combinations, where the system tells
 //   owners list the hotkeys that known programs declare
 //   groups list the key groups with their keys
 

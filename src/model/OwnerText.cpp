@@ -69,4 +69,45 @@ std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::ve
   return text;
 }
 
+std::string NamedByText(platform::TNamedBy namedBy) {
+  switch (namedBy) {
+    case platform::nbReceived: return "seen receiving it";
+    case platform::nbTaken: return "seen taking it";
+    case platform::nbServer: break;
+  }
+  return "named by the X server";
+}
+
+std::string NamedByKey(platform::TNamedBy namedBy) {
+  switch (namedBy) {
+    case platform::nbReceived: return "received";
+    case platform::nbTaken: return "taken";
+    case platform::nbServer: break;
+  }
+  return "server";
+}
+
+std::string NamedHolderProgram(const platform::TNamedHolder& holder) {
+  std::string file = holder.Path;
+  if (file.empty()) file = holder.Command.substr(0, holder.Command.find(' '));
+  return file.substr(file.find_last_of('/') + 1);
+}
+
+std::string NamedHolderDescription(const platform::TNamedHolder& holder) {
+  if (holder.Pid <= 0) {
+    return holder.Command.empty() ? "a client whose process the X server does not know" : holder.Command;
+  }
+  const std::string program = NamedHolderProgram(holder);
+  const std::string detail = !holder.Command.empty() ? holder.Command : holder.Path;
+  return (program.empty() ? "a program" : program) + " (pid " + std::to_string(holder.Pid) +
+         (detail.empty() ? "" : ", " + detail) + ")";
+}
+
+std::string NamedOwnerLine(TModChord chord, int keyCode, const std::vector<platform::TNamedHolder>& holders) {
+  std::vector<std::string> named;
+  for (const platform::TNamedHolder& holder : holders) named.push_back(NamedHolderDescription(holder));
+  return CombinationText(chord, keyCode) + ": held by " + Joined(named, " and ") + "; " +
+         NamedByText(holders.empty() ? platform::nbServer : holders.front().NamedBy);
+}
+
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/OwnerIndex.h"
+#include "platform/HotkeyProbe.h"
 
 namespace qv {
 
@@ -32,5 +33,20 @@ std::string OwnerLine(TModChord chord, int keyCode, bool held, const std::vector
 // answer, then each declaration with its source, file and line and whether its
 // program runs.
 std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners);
+
+// Owners that the system itself names are exact, not likely:
+// "named by the X server", "seen receiving it", "seen taking it".
+std::string NamedByText(platform::TNamedBy namedBy);
+// The same as one word for scripts: "server", "received", "taken".
+std::string NamedByKey(platform::TNamedBy namedBy);
+// The program of a named holder: its executable's file name, else the first
+// word of its command's file name; empty when the system knows neither.
+std::string NamedHolderProgram(const platform::TNamedHolder& holder);
+// "xbindkeys (pid 4711, xbindkeys -n)", with the executable where the command
+// is unknown; "a client whose process the X server does not know" without a pid.
+std::string NamedHolderDescription(const platform::TNamedHolder& holder);
+// A held combination with the holders the system named (at least one):
+// "Alt+Ctrl+T: held by xbindkeys (pid 4711, xbindkeys -n); named by the X server".
+std::string NamedOwnerLine(TModChord chord, int keyCode, const std::vector<platform::TNamedHolder>& holders);
 
 }  // namespace qv

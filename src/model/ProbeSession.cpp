@@ -30,6 +30,10 @@ class TRegistryProbe final : public platform::IHotkeyProbe {
     return held;
   }
 
+  platform::TNamedHolders NameHolders(std::span<const platform::THotkey> hotkeys) override {
+    return FInner->NameHolders(hotkeys);
+  }
+
   std::string Notice() const override {
     std::string found;
     for (const std::string& name : FFound) found += (found.empty() ? "" : ", ") + name;

@@ -9,4 +9,11 @@ std::vector<bool> IHotkeyProbe::AreHeld(std::span<const THotkey> hotkeys) {
   return held;
 }
 
+TNamedHolders IHotkeyProbe::NameHolders(std::span<const THotkey> hotkeys) {
+  TNamedHolders answer;
+  answer.Holders.resize(hotkeys.size());
+  answer.Note = "this system does not name the programs that hold hotkeys";
+  return answer;
+}
+
 }  // namespace qv::platform

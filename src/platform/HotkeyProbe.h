@@ -34,6 +34,31 @@ class EProbeUnavailable : public Exception {
   using Exception::Exception;
 };
 
+// How the system came to name a holder: the X server listed its grab, the
+// program was seen receiving a press of the combination, or seen taking it.
+enum TNamedBy { nbServer, nbReceived, nbTaken };
+
+// A program that the system itself names as the holder of a combination.
+struct TNamedHolder {
+  // 0 when the system does not know it.
+  long Pid = 0;
+  // Its command line as the system knows it; empty when it knows none.
+  std::string Command;
+  // Its executable; empty when it cannot be looked at.
+  std::string Path;
+  TNamedBy NamedBy = nbServer;
+  friend bool operator==(const TNamedHolder&, const TNamedHolder&) = default;
+};
+
+// The system's answer to "who holds these?".
+struct TNamedHolders {
+  // One entry per combination asked about, in order: the programs named for
+  // it, empty when the system names none.
+  std::vector<std::vector<TNamedHolder>> Holders;
+  // Empty when the system answered; else one line saying why it could not.
+  std::string Note;
+};
+
 class IHotkeyProbe {
  public:
   virtual ~IHotkeyProbe() = default;
@@ -46,6 +71,10 @@ class IHotkeyProbe {
   // Something the user should know about what this probe can see (for example
   // that only X11 programs are visible from a Wayland session); empty if nothing.
   virtual std::string Notice() const { return {}; }
+  // Asks the system which programs hold the combinations, where it can tell.
+  // Never called while a run probes: asking may change the keyboard map for
+  // a moment. The default names nobody and says so in the note.
+  virtual TNamedHolders NameHolders(std::span<const THotkey> hotkeys);
 };
 
 // The probe in use: the one installed with SetHotkeyProbe, or else the native

@@ -217,6 +217,30 @@ TEST_F(CliOwnersTest, CheckNamesTheLikelyOwnerOrSaysThereIsNone) {
                        "F5: free\n");
 }
 
+TEST_F(CliOwnersTest, WhoListsTheHeldWithTheLikelyOwnerWhereTheSystemNamesNobody) {
+  const TProcessResult text = Run({"who", "--list", "--chords", "all", "--groups", "all"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  EXPECT_EQ(text.Out, "Alt+Ctrl+T: held by another program; not declared by a running program; declared for xterm "
+                      "(i3, " + I3Config() + " line 2), but i3 is not running\n"
+                      "Ctrl+Shift+A: held by another program; not declared by a known program\n"
+                      "Win+F12: held by another program; not declared by a running program; declared for Thunar: "
+                      "Open (KDE, " + KdeFile() + " line 3), but kglobalaccel is not running\n");
+  EXPECT_NE(text.Err.find("note: this system does not name the programs that hold hotkeys"), std::string::npos)
+      << text.Err;
+
+  const TProcessResult json = Run({"who", "--list", "--chords", "2", "--groups", "alpha", "--format", "json"});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const nlohmann::json doc = nlohmann::json::parse(json.Out);
+  ASSERT_EQ(doc.size(), 2u) << json.Out;
+  EXPECT_EQ(doc[0]["combination"], "Alt+Ctrl+T");
+  EXPECT_EQ(doc[0]["held"], true);
+  EXPECT_TRUE(doc[0]["pid"].is_null() && doc[0]["how"].is_null());
+  ASSERT_EQ(doc[0]["likely"].size(), 1u);
+  EXPECT_EQ(doc[0]["likely"][0]["holder"], "i3");
+  EXPECT_EQ(doc[1]["combination"], "Ctrl+Shift+A");
+  EXPECT_TRUE(doc[1]["likely"].empty());
+}
+
 TEST_F(CliOwnersTest, TestCarriesOwnersInJsonAndInTheTextOnlyWhenAsked) {
   const TProcessResult plain = Run({"test", "--chords", "win,alt+ctrl", "--groups", "func,alpha"});
   ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
@@ -290,6 +314,8 @@ TEST(Cli, BadUsageNamesTheBadWordAndExitsTwo) {
       {{"check"}, "COMBINATION"},
       {{"probe"}, "probe"},
       {{"owners", "--format", "tsv"}, "tsv"},
+      {{"who"}, "--list"},
+      {{"who", "--list", "--format", "tsv"}, "tsv"},
       {{}, "subcommand"},
   };
   for (const auto& [args, word] : cases) {

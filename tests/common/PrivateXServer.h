@@ -91,7 +91,11 @@ class TPrivateXServer {
   // resetsWhenIdle: the server resets itself whenever its last client leaves,
   // as a bare X server does (for the tests about that); otherwise it keeps its
   // state.
-  explicit TPrivateXServer(bool resetsWhenIdle = false) { Start(resetsWhenIdle); }
+  // standardError: where the server writes its messages (and, asked for it,
+  // its list of grabs).
+  explicit TPrivateXServer(bool resetsWhenIdle = false, const std::string& standardError = "/dev/null") {
+    Start(resetsWhenIdle, standardError);
+  }
   ~TPrivateXServer() {
     FDisplayVariable.reset();
     if (FPid > 0) {
@@ -124,7 +128,7 @@ class TPrivateXServer {
   const std::string& Failure() const { return FFailure; }
 
  private:
-  void Start(bool resetsWhenIdle) {
+  void Start(bool resetsWhenIdle, const std::string& standardError) {
     const std::string xvfb = FindOnPath("Xvfb");
     if (xvfb.empty()) {
       FFailure = "Xvfb is not on PATH (package xvfb)";
@@ -142,7 +146,7 @@ class TPrivateXServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, standardError.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, writeEnd, 3);
     // Without -noreset the server forgets a changed keyboard layout as soon as
     // its last client (the program that changed it, say) disconnects.
@@ -183,12 +187,15 @@ class TPrivateXServer {
 class TPrivateXServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FServer = std::make_unique<TPrivateXServer>();
+    FServer = std::make_unique<TPrivateXServer>(false, FServerStandardError);
     ASSERT_TRUE(FServer->Running()) << FServer->Failure();
   }
   void TearDown() override { FServer.reset(); }
 
   const std::string& Display() const { return FServer->Display(); }
+
+  // Set before SetUp to keep what the server writes.
+  std::string FServerStandardError = "/dev/null";
 
  private:
   std::unique_ptr<TPrivateXServer> FServer;

@@ -103,6 +103,8 @@ struct TChild {
   HANDLE Process = nullptr;
 };
 
+long ProcessId(const TChild& child) { return child.Process ? static_cast<long>(GetProcessId(child.Process)) : 0; }
+
 TChild Spawn(const std::vector<std::string>& argv, const TEnvironment& extra, const fs::path& out,
              const fs::path& err) {
   std::wstring commandLine;
@@ -182,6 +184,8 @@ bool InterruptChild(const TChild& child) {
 struct TChild {
   pid_t Pid = -1;
 };
+
+long ProcessId(const TChild& child) { return child.Pid > 0 ? static_cast<long>(child.Pid) : 0; }
 
 TChild Spawn(const std::vector<std::string>& argv, const TEnvironment& extra, const fs::path& out,
              const fs::path& err) {
@@ -336,6 +340,8 @@ TBackgroundProcess::~TBackgroundProcess() {
 }
 
 bool TBackgroundProcess::Started() const { return Running(FState->Child); }
+
+long TBackgroundProcess::Pid() const { return ProcessId(FState->Child); }
 
 bool TBackgroundProcess::WaitForLine(const std::string& line, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

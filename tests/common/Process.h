@@ -47,6 +47,8 @@ class TBackgroundProcess {
   TBackgroundProcess& operator=(const TBackgroundProcess&) = delete;
 
   bool Started() const;
+  // Its process id; 0 when it did not start.
+  long Pid() const;
   // Waits until the process has printed a line equal to `line`; false when it
   // exited or the time ran out first.
   bool WaitForLine(const std::string& line, int timeoutMs = 30000);

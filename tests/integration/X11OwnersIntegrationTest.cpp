@@ -2,14 +2,19 @@
 // display with configuration files that the test writes into a home folder of
 // its own, and quorvel-cli, probing for real, names each of them as the owner
 // of exactly what its file declares, with file and line. A file of a program
-// that does not run (i3) is reported as declared but not running.
+// that does not run (i3) is reported as declared but not running. Where the
+// X server's messages go to a file, the server itself names each holder with
+// its process id.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +89,21 @@ class X11OwnersIntegration : public testing::TPrivateXServerTest {
 
   std::string HomeFile(const std::string& relative) const { return Home.Text(relative); }
 
+  // Waits until the programs have grabbed every combination given; they grab
+  // their keys some time after they start.
+  void WaitUntilHeld(const std::vector<std::string>& combinations) const {
+    std::vector<std::string> checkArgs = {"check", "--format", "json"};
+    checkArgs.insert(checkArgs.end(), combinations.begin(), combinations.end());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (true) {
+      const nlohmann::json check = nlohmann::json::parse(Cli(checkArgs).Out, nullptr, false);
+      ASSERT_TRUE(check.is_object());
+      if (check["totals"]["active"] == check["totals"]["tested"]) return;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "not everything was grabbed: " << check.dump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+
   testing::TTempFolder Home;
   std::map<std::string, std::string> FPaths;
 };
@@ -108,22 +128,11 @@ TEST_F(X11OwnersIntegration, EachRunningProgramOwnsWhatItsFileDeclares) {
   testing::TBackgroundProcess sxhkd({FPaths["sxhkd"]}, environment);
   ASSERT_TRUE(openbox.Started() && xbindkeys.Started() && sxhkd.Started());
 
-  // The programs grab their keys some time after they start.
-  std::vector<std::string> checkArgs = {"check", "--format", "json"};
+  std::vector<std::string> running;
   for (const TDeclared& d : Declared) {
-    if (d.Running) checkArgs.push_back(d.Combination);
+    if (d.Running) running.push_back(d.Combination);
   }
-  nlohmann::json check;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (true) {
-    check = nlohmann::json::parse(Cli(checkArgs).Out, nullptr, false);
-    ASSERT_TRUE(check.is_object());
-    if (check["totals"]["active"] == check["totals"]["tested"]) break;
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-        << "not everything was grabbed: " << check.dump() << "\nxbindkeys: " << xbindkeys.Output()
-        << "\nsxhkd: " << sxhkd.Output() << "\nopenbox: " << openbox.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  WaitUntilHeld(running);
 
   const testing::TProcessResult run = Cli({"test", "--chords", "all", "--groups", "all", "--format", "json"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -165,6 +174,94 @@ TEST_F(X11OwnersIntegration, EachRunningProgramOwnsWhatItsFileDeclares) {
                           HomeFile("config/i3/config") +
                           " line 2), but i3 is not running\n"
                           "Alt+Win+Z: free\n");
+}
+
+// The keyboard map of the display: the keysyms of every key and the modifier map.
+std::vector<std::uint32_t> KeyboardMap() {
+  xcb_connection_t* connection = testing::ConnectWhenReady();
+  std::vector<std::uint32_t> map;
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+  if (xcb_get_keyboard_mapping_reply_t* keys = xcb_get_keyboard_mapping_reply(
+          connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr)) {
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(keys);
+    map.assign(keysyms, keysyms + xcb_get_keyboard_mapping_keysyms_length(keys));
+    std::free(keys);
+  }
+  if (xcb_get_modifier_mapping_reply_t* modifiers =
+          xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr)) {
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(modifiers);
+    map.insert(map.end(), codes, codes + xcb_get_modifier_mapping_keycodes_length(modifiers));
+    std::free(modifiers);
+  }
+  xcb_disconnect(connection);
+  return map;
+}
+
+// A server whose messages go to a file, as Xvfb's and Xwayland's go to the
+// desktop's journal: the server lists every grab with the grabbing client.
+class X11ServerNamedOwners : public X11OwnersIntegration {
+ protected:
+  X11ServerNamedOwners() { FServerStandardError = Home.Text("xvfb.log"); }
+};
+
+TEST_F(X11ServerNamedOwners, TheServerNamesEachHolderWithItsProcessAndTheKeyboardMapStays) {
+  const testing::TEnvironment environment = Environment();
+  testing::TBackgroundProcess openbox({FPaths["openbox"]}, environment);
+  testing::TBackgroundProcess xbindkeys({FPaths["xbindkeys"], "-n"}, environment);
+  testing::TBackgroundProcess sxhkd({FPaths["sxhkd"]}, environment);
+  ASSERT_TRUE(openbox.Started() && xbindkeys.Started() && sxhkd.Started());
+  const std::map<std::string, const testing::TBackgroundProcess*> bySource = {
+      {"xbindkeys", &xbindkeys}, {"sxhkd", &sxhkd}, {"Openbox", &openbox}};
+  std::vector<std::string> running;
+  for (const TDeclared& d : Declared) {
+    if (d.Running) running.push_back(d.Combination);
+  }
+  WaitUntilHeld(running);
+  const std::vector<std::uint32_t> mapBefore = KeyboardMap();
+  ASSERT_FALSE(mapBefore.empty());
+
+  const testing::TProcessResult run = Cli({"who", "--list", "--chords", "all", "--groups", "all", "--format", "json"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const nlohmann::json named = nlohmann::json::parse(run.Out);
+  ASSERT_TRUE(named.is_array()) << run.Out;
+  std::set<std::string> seen;
+  for (const nlohmann::json& entry : named) {
+    const std::string combination = entry["combination"];
+    const auto declared = std::find_if(Declared.begin(), Declared.end(),
+                                       [&](const TDeclared& d) { return d.Combination == combination; });
+    ASSERT_NE(declared, Declared.end()) << "held, but nothing here holds it: " << entry.dump();
+    const testing::TBackgroundProcess& holder = *bySource.at(declared->Source);
+    EXPECT_EQ(entry["pid"], holder.Pid()) << entry.dump();
+    EXPECT_EQ(entry["how"], "server") << entry.dump();
+    EXPECT_EQ(entry["path"], FPaths[entry["program"].get<std::string>()]) << entry.dump();
+    EXPECT_TRUE(seen.insert(combination).second) << "named twice: " << combination;
+  }
+  EXPECT_EQ(seen, std::set<std::string>(running.begin(), running.end()));
+  EXPECT_EQ(KeyboardMap(), mapBefore) << "the key that asks the server for its list was not taken away again";
+
+  // The same as text: the server's own words for the command.
+  const testing::TProcessResult text = Cli({"who", "--list", "--chords", "2", "--groups", "alpha"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  const std::string xbindkeysHolder =
+      "xbindkeys (pid " + std::to_string(xbindkeys.Pid()) + ", " + FPaths["xbindkeys"] + " -n)";
+  EXPECT_EQ(text.Out, "Alt+Ctrl+Y: held by " + xbindkeysHolder + "; named by the X server\n" +
+                          "Ctrl+Win+F: held by " + xbindkeysHolder + "; named by the X server\n");
+}
+
+TEST_F(X11OwnersIntegration, WhereTheServersMessagesCannotBeReadTheLikelyOwnersStand) {
+  testing::TBackgroundProcess xbindkeys({FPaths["xbindkeys"], "-n"}, Environment());
+  ASSERT_TRUE(xbindkeys.Started());
+  WaitUntilHeld({"Alt+Ctrl+Y", "Ctrl+Win+F"});
+
+  const testing::TProcessResult text = Cli({"who", "--list", "--chords", "2", "--groups", "alpha"});
+  ASSERT_EQ(text.ExitCode, 0) << text.Err;
+  EXPECT_NE(text.Err.find("note: cannot find the X server's log"), std::string::npos) << text.Err;
+  EXPECT_EQ(text.Out, "Alt+Ctrl+Y: held by another program; likely xterm -title one (xbindkeys, " +
+                          HomeFile(".xbindkeysrc") + " line 3)\n" +
+                          "Ctrl+Win+F: held by another program; likely xterm -title two (xbindkeys, " +
+                          HomeFile(".xbindkeysrc") + " line 5)\n");
 }
 
 }  // namespace

@@ -198,6 +198,33 @@ TEST(ShellShortcutSource, DocumentedShortcutsAreTestableAndDistinct) {
   EXPECT_FALSE(index.OwnersOf(mcWin, 'E')[0]->Running);
 }
 
+TEST(OwnerText, HoldersThatTheSystemNames) {
+  using platform::TNamedHolder;
+  const TNamedHolder server{4711, "xbindkeys -n", "/usr/bin/xbindkeys", platform::nbServer};
+  const TNamedHolder commandOnly{4711, "/opt/tools/hk --daemon", "", platform::nbServer};
+  const TNamedHolder pathOnly{812, "", "/usr/bin/sxhkd", platform::nbReceived};
+  const TNamedHolder pidOnly{99, "", "", platform::nbTaken};
+  const TNamedHolder unknown{0, "", "", platform::nbServer};
+  struct TCase {
+    std::vector<TNamedHolder> Holders;
+    std::string Line;
+  };
+  const TCase cases[] = {
+      {{server}, "Alt+Ctrl+T: held by xbindkeys (pid 4711, xbindkeys -n); named by the X server"},
+      {{commandOnly}, "Alt+Ctrl+T: held by hk (pid 4711, /opt/tools/hk --daemon); named by the X server"},
+      {{pathOnly}, "Alt+Ctrl+T: held by sxhkd (pid 812, /usr/bin/sxhkd); seen receiving it"},
+      {{pidOnly}, "Alt+Ctrl+T: held by a program (pid 99); seen taking it"},
+      {{unknown}, "Alt+Ctrl+T: held by a client whose process the X server does not know; named by the X server"},
+      {{server, pathOnly},
+       "Alt+Ctrl+T: held by xbindkeys (pid 4711, xbindkeys -n) and sxhkd (pid 812, /usr/bin/sxhkd); named by the X "
+       "server"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(NamedOwnerLine(mcAltCtrl, 'T', c.Holders), c.Line);
+  EXPECT_EQ(NamedByKey(platform::nbServer), "server");
+  EXPECT_EQ(NamedByKey(platform::nbReceived), "received");
+  EXPECT_EQ(NamedByKey(platform::nbTaken), "taken");
+}
+
 TEST(OwnerText, WhatTheOwnersSayAfterAProbe) {
   TOwnerBinding xterm = DeclaredBinding(mcAltCtrl, 'T', "xterm", "xbindkeys");
   TOwnerBinding urxvt = DeclaredBinding(mcAltCtrl, 'T', "urxvt", "sxhkd");

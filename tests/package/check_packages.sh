@@ -65,7 +65,7 @@ for field in Package:quorvel Version:"$version" Architecture:amd64; do
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libc6 libqt6widgets6 libxcb1 libxkbcommon0 libxcb-xkb1; do
+for library in libc6 libqt6widgets6 libxcb1 libxkbcommon0 libxcb-xkb1 libxcb-xtest0; do
   printf '%s\n' "$depends" | grep -q "\\b$library\\b" || fail "the dependencies lack $library"
 done
 dpkg-deb -x "$deb" "$work/deb"

@@ -7,19 +7,26 @@
 #include <xcb/xcb_keysyms.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/HotkeyProbe.h"
+#include "platform/x11/ServerGrabList.h"
+#include "platform/x11/ServerLog.h"
 #include "platform/x11/VirtualKeyMap.h"
+#include "platform/x11/X11GrabInfoKey.h"
 #include "platform/x11/XcbConnection.h"
 
 namespace qv::platform {
@@ -85,6 +92,14 @@ TModifierMasks ReadModifierMasks(xcb_connection_t* connection, xcb_key_symbols_t
   return masks;
 }
 
+// The executable of a process this user may look at; empty otherwise.
+std::string ExecutableOf(long pid) {
+  if (pid <= 0) return {};
+  char target[4096];
+  const ssize_t length = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
+  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
 class TX11HotkeyProbe final : public IHotkeyProbe {
  public:
   TX11HotkeyProbe(TXcbConnection connection, int screen, std::string displayName)
@@ -145,6 +160,57 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
     }
     Sync();
     return held;
+  }
+
+  // The server's own list of passive grabs, asked for through its log.
+  TNamedHolders NameHolders(std::span<const THotkey> hotkeys) override {
+    TNamedHolders answer;
+    answer.Holders.resize(hotkeys.size());
+    std::string failure;
+    const std::optional<TServerLog> log = FindServerLog(FDisplayName, failure);
+    if (!log) {
+      answer.Note = failure;
+      return answer;
+    }
+    TLogTail tail(log->Path);
+    if (!tail.IsOpen()) {
+      answer.Note = "cannot read the X server's log, " + log->Description;
+      return answer;
+    }
+    RefreshIfRemapped();
+    failure = PressLogGrabInfoKey(FConnection.get(), FKeysyms.KeyCodesOf(LogGrabInfoKeysym));
+    if (!failure.empty()) {
+      answer.Note = failure;
+      return answer;
+    }
+    // The server writes the list while it handles the press, before the
+    // round trip above returns; a log that goes through another process
+    // may take a moment longer.
+    std::optional<std::vector<TLoggedKeyGrab>> grabs;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!(grabs = ParseServerGrabList(tail.Read())) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!grabs) {
+      answer.Note = "the X server did not write its list of grabs to " + log->Description;
+      return answer;
+    }
+    RefreshIfRemapped();
+    const long self = static_cast<long>(getpid());
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+      const std::vector<TGrab> claims = GrabsOf(hotkeys[i]);
+      for (const TLoggedKeyGrab& grab : *grabs) {
+        if (grab.Pid == self) continue;
+        const bool matches = std::any_of(claims.begin(), claims.end(), [&grab](const TGrab& claim) {
+          return (grab.KeyCode == 0 || grab.KeyCode == claim.KeyCode) &&
+                 (grab.AnyModifier || grab.Modifiers == claim.Mask);
+        });
+        const TNamedHolder holder{grab.Pid, grab.Command, ExecutableOf(grab.Pid), nbServer};
+        std::vector<TNamedHolder>& named = answer.Holders[i];
+        if (matches && std::find(named.begin(), named.end(), holder) == named.end()) named.push_back(holder);
+      }
+    }
+    return answer;
   }
 
  private:

@@ -1,0 +1,104 @@
+#include "cli/WhoCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+#include "cli/CliApp.h"
+#include "cli/CliConfig.h"
+#include "model/HotkeyText.h"
+#include "model/OwnerIndex.h"
+#include "model/OwnerText.h"
+#include "model/ProbeSession.h"
+#include "model/clsKey.h"
+
+namespace qv::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json HolderJson(const std::string& combination, const platform::TNamedHolder& holder) {
+  const std::string program = NamedHolderProgram(holder);
+  return Json{{"combination", combination},
+              {"held", true},
+              {"pid", holder.Pid > 0 ? Json(holder.Pid) : Json()},
+              {"program", program.empty() ? Json() : Json(program)},
+              {"path", holder.Path.empty() ? Json() : Json(holder.Path)},
+              {"command", holder.Command.empty() ? Json() : Json(holder.Command)},
+              {"how", NamedByKey(holder.NamedBy)}};
+}
+
+// A held combination that the system named nobody for: its likely owners.
+Json UnnamedJson(const std::string& combination, const std::vector<const TOwnerBinding*>& owners) {
+  Json likely = Json::array();
+  for (const TOwnerBinding* owner : owners) {
+    likely.push_back(Json{{"program", owner->Program},
+                          {"holder", owner->Holder},
+                          {"source", owner->Source},
+                          {"file", owner->File.empty() ? Json() : Json(owner->File)},
+                          {"line", owner->Line > 0 ? Json(owner->Line) : Json()},
+                          {"running", owner->Running}});
+  }
+  return Json{{"combination", combination}, {"held", true}, {"pid", nullptr}, {"program", nullptr},
+              {"path", nullptr},            {"command", nullptr}, {"how", nullptr}, {"likely", std::move(likely)}};
+}
+
+}  // namespace
+
+CLI::App* AddWhoCommand(CLI::App& app, TWhoOptions& options) {
+  CLI::App* command = app.add_subcommand("who", "Name the programs that hold the held combinations");
+  command
+      ->add_flag("--list", options.List,
+                 "Probe the chosen combinations and ask the X server for its list of grabs: each held combination "
+                 "with the program that holds it")
+      ->required();
+  command->add_option("--chords", options.Chords, "Comma-separated chords, as for test");
+  command->add_option("--groups", options.Groups, "Comma-separated key groups, as for test");
+  command->add_option("--format", options.Format, "text or json")->check(CLI::IsMember({"text", "json"}));
+  return command;
+}
+
+int RunWho(const std::vector<std::string>& args, const TWhoOptions& options, std::ostream& out, std::ostream& err) {
+  const TChosenCombinations chosen = ChosenCombinations(args, options.Chords, options.Groups, err);
+  TProbeSession session;
+  WriteNotice(session.Probe(), err);
+  TKeyList list;
+  list.AddCombinations(chosen.Chords, chosen.Groups);
+  list.DetectActiveKeys();
+
+  std::vector<const TKey*> held;
+  std::vector<platform::THotkey> hotkeys;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TKey& key = list.Items(i);
+    if (!key.ProbedRegistered()) continue;
+    held.push_back(&key);
+    hotkeys.push_back(HotkeyOf(key.ModChord(), key.KeyCode()));
+  }
+  // Asked only after the run: asking may change the keyboard map for a moment.
+  const platform::TNamedHolders named =
+      hotkeys.empty() ? platform::TNamedHolders{} : session.Probe().NameHolders(hotkeys);
+  const TOwnerIndex owners = TOwnerIndex::Read(NativeOwnerSources());
+  if (!named.Note.empty()) err << ProgramName << ": note: " << named.Note << '\n';
+
+  Json document = Json::array();
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const TKey& key = *held[i];
+    const std::vector<platform::TNamedHolder> holders =
+        named.Holders.empty() ? std::vector<platform::TNamedHolder>() : named.Holders[i];
+    if (options.Format == "json") {
+      const std::string combination = CombinationText(key.ModChord(), key.KeyCode());
+      if (holders.empty()) document.push_back(UnnamedJson(combination, owners.OwnersOf(key.ModChord(), key.KeyCode())));
+      for (const platform::TNamedHolder& holder : holders) document.push_back(HolderJson(combination, holder));
+    } else if (!holders.empty()) {
+      out << NamedOwnerLine(key.ModChord(), key.KeyCode(), holders) << '\n';
+    } else {
+      out << OwnerLine(key.ModChord(), key.KeyCode(), true, owners.OwnersOf(key.ModChord(), key.KeyCode())) << '\n';
+    }
+  }
+  if (options.Format == "json") out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  return ecDone;
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,30 @@
+#pragma once
+// quorvel-cli who --list: probes the chosen combinations, then asks the system
+// which programs hold the held ones. Where the system names a holder (the X
+// server's own list of grabs) the answer is exact; elsewhere the likely owner
+// from what programs declare stands, as test and check give it.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace qv::cli {
+
+struct TWhoOptions {
+  bool List = false;
+  std::string Chords;
+  std::string Groups;
+  std::string Format = "text";
+};
+
+// Adds the command and its options to the command line's parser.
+CLI::App* AddWhoCommand(CLI::App& app, TWhoOptions& options);
+
+// One line (text) or one object (json) per held combination; ecDone.
+int RunWho(const std::vector<std::string>& args, const TWhoOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace qv::cli
