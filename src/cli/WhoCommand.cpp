@@ -3,10 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <ostream>
 
 #include "cli/CliApp.h"
 #include "cli/CliConfig.h"
+#include "cli/WatchCommand.h"
 #include "model/HotkeyText.h"
 #include "model/OwnerIndex.h"
 #include "model/OwnerText.h"
@@ -49,18 +53,72 @@ Json UnnamedJson(const std::string& combination, const std::vector<const TOwnerB
 
 CLI::App* AddWhoCommand(CLI::App& app, TWhoOptions& options) {
   CLI::App* command = app.add_subcommand("who", "Name the programs that hold the held combinations");
-  command
-      ->add_flag("--list", options.List,
-                 "Probe the chosen combinations and ask the X server for its list of grabs: each held combination "
-                 "with the program that holds it")
-      ->required();
-  command->add_option("--chords", options.Chords, "Comma-separated chords, as for test");
-  command->add_option("--groups", options.Groups, "Comma-separated key groups, as for test");
+  command->add_flag("--list", options.List,
+                    "Probe the chosen combinations and ask the X server for its list of grabs: each held "
+                    "combination with the program that holds it. Without it: watch which program receives each "
+                    "combination you press");
+  command->add_option("--chords", options.Chords, "With --list: comma-separated chords, as for test");
+  command->add_option("--groups", options.Groups, "With --list: comma-separated key groups, as for test");
+  command->add_option("--count", options.Count, "Without --list: stop after this many presses (default 1)")
+      ->check(CLI::Range(1, 1000000));
+  command->add_option("--timeout", options.Timeout, "Without --list: stop after this many seconds (default 30)");
   command->add_option("--format", options.Format, "text or json")->check(CLI::IsMember({"text", "json"}));
   return command;
 }
 
+namespace {
+
+// Who receives the presses the user makes, one answer per press.
+int RunWhoPressed(const TWhoOptions& options, std::ostream& out, std::ostream& err) {
+  const std::chrono::milliseconds timeout = ParseInterval(options.Timeout);
+  TProbeSession session;
+  std::unique_ptr<platform::IPressObserver> observer;
+  try {
+    observer = session.Probe().ObservePresses();
+  } catch (const platform::EObservationUnavailable& e) {
+    err << ProgramName << ": " << e.what() << '\n';
+    return ecUnavailable;
+  }
+  // Said before the first press, in plain words: what is watched, for how
+  // long, and that the holder still acts.
+  err << ProgramName << ": press the combinations to identify (" << options.Count
+      << (options.Count == 1 ? " press" : " presses") << ", at most " << options.Timeout
+      << " seconds). Quorvel sees which program receives each key press until then and keeps only the "
+         "combination and its receiver; the program that holds a combination still acts on it."
+      << std::endl;
+  Json document = Json::array();
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (int presses = 0; presses < options.Count;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    const std::optional<platform::TObservedPress> press = observer->NextPress(left);
+    if (!press) break;
+    ++presses;
+    const TModChord chord = ModChordOf(press->Hotkey.Modifiers);
+    const int keyCode = static_cast<int>(press->Hotkey.KeyCode);
+    const std::string combination = CombinationText(chord, keyCode);
+    if (options.Format == "json") {
+      if (press->Held) {
+        document.push_back(HolderJson(combination, press->Holder));
+      } else {
+        document.push_back(Json{{"combination", combination}, {"held", false}, {"pid", nullptr}, {"program", nullptr},
+                                {"path", nullptr}, {"command", nullptr}, {"how", "received"}});
+      }
+    } else {
+      out << (press->Held ? NamedOwnerLine(chord, keyCode, {press->Holder})
+                          : combination + ": not held (delivered to the focused window)")
+          << std::endl;
+    }
+  }
+  observer.reset();
+  if (options.Format == "json") out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  return ecDone;
+}
+
+}  // namespace
+
 int RunWho(const std::vector<std::string>& args, const TWhoOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.List) return RunWhoPressed(options, out, err);
   const TChosenCombinations chosen = ChosenCombinations(args, options.Chords, options.Groups, err);
   TProbeSession session;
   WriteNotice(session.Probe(), err);

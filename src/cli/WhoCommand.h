@@ -1,8 +1,12 @@
 #pragma once
-// quorvel-cli who --list: probes the chosen combinations, then asks the system
-// which programs hold the held ones. Where the system names a holder (the X
-// server's own list of grabs) the answer is exact; elsewhere the likely owner
-// from what programs declare stands, as test and check give it.
+// quorvel-cli who: which program holds a combination.
+//   who --list  probes the chosen combinations, then asks the system which
+//               programs hold the held ones. Where the system names a holder
+//               (the X server's own list of grabs) the answer is exact;
+//               elsewhere the likely owner from what programs declare stands,
+//               as test and check give it.
+//   who         watches which program receives each combination the user
+//               presses, until enough presses or the time is up.
 
 #include <iosfwd>
 #include <string>
@@ -16,6 +20,8 @@ namespace qv::cli {
 
 struct TWhoOptions {
   bool List = false;
+  int Count = 1;
+  std::string Timeout = "30";
   std::string Chords;
   std::string Groups;
   std::string Format = "text";
@@ -24,7 +30,9 @@ struct TWhoOptions {
 // Adds the command and its options to the command line's parser.
 CLI::App* AddWhoCommand(CLI::App& app, TWhoOptions& options);
 
-// One line (text) or one object (json) per held combination; ecDone.
+// --list: one line (text) or one object (json) per held combination; ecDone.
+// Otherwise one per press; ecDone after Count presses or the time-out,
+// ecUnavailable where the system cannot be watched.
 int RunWho(const std::vector<std::string>& args, const TWhoOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace qv::cli

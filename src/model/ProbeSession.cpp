@@ -34,6 +34,8 @@ class TRegistryProbe final : public platform::IHotkeyProbe {
     return FInner->NameHolders(hotkeys);
   }
 
+  std::unique_ptr<platform::IPressObserver> ObservePresses() override { return FInner->ObservePresses(); }
+
   std::string Notice() const override {
     std::string found;
     for (const std::string& name : FFound) found += (found.empty() ? "" : ", ") + name;

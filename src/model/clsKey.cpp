@@ -13,6 +13,13 @@ platform::THotkey HotkeyOf(TModChord chord, int keyCode) {
   return {ModKeysToHotKeyModifiers(ModChordToModKeys(chord)), static_cast<std::uint32_t>(keyCode)};
 }
 
+TModChord ModChordOf(std::uint16_t modifiers) {
+  for (int chord = 0; chord < ModChordCount; ++chord) {
+    if (HotkeyOf(TModChord(chord), 0).Modifiers == modifiers) return TModChord(chord);
+  }
+  return mcNone;
+}
+
 namespace {
 
 platform::THotkey HotkeyOf(const TKey& key) { return HotkeyOf(key.ModChord(), key.KeyCode()); }

@@ -13,6 +13,8 @@ namespace qv {
 
 // The combination of a chord and a key as the probe asks about it.
 platform::THotkey HotkeyOf(TModChord chord, int keyCode);
+// The chord of the hotkey call's modifier flags.
+TModChord ModChordOf(std::uint16_t modifiers);
 
 class TKey {
  public:

@@ -16,4 +16,8 @@ TNamedHolders IHotkeyProbe::NameHolders(std::span<const THotkey> hotkeys) {
   return answer;
 }
 
+std::unique_ptr<IPressObserver> IHotkeyProbe::ObservePresses() {
+  throw EObservationUnavailable("this system cannot show which program receives a key press");
+}
+
 }  // namespace qv::platform

@@ -3,8 +3,10 @@
 // claim it. Whatever a probe manages to claim it gives back before returning,
 // so probing leaves no trace.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include "platform/Exception.h"
 #include <string>
@@ -59,6 +61,31 @@ struct TNamedHolders {
   std::string Note;
 };
 
+// A press of a combination as the system delivered it.
+struct TObservedPress {
+  THotkey Hotkey;
+  // Delivered to a program that holds the combination; otherwise to the
+  // focused window, as any free combination is.
+  bool Held = false;
+  // The program it was delivered to, when held.
+  TNamedHolder Holder;
+};
+
+// Watches which program receives each key press, from its creation to its
+// destruction; nothing outlives it, not even when the process dies.
+class IPressObserver {
+ public:
+  virtual ~IPressObserver() = default;
+  // The next press of a key that is no modifier; nullopt when none came in time.
+  virtual std::optional<TObservedPress> NextPress(std::chrono::milliseconds timeout) = 0;
+};
+
+// The system cannot be observed: no way to see who receives a press here.
+class EObservationUnavailable : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 class IHotkeyProbe {
  public:
   virtual ~IHotkeyProbe() = default;
@@ -75,6 +102,10 @@ class IHotkeyProbe {
   // Never called while a run probes: asking may change the keyboard map for
   // a moment. The default names nobody and says so in the note.
   virtual TNamedHolders NameHolders(std::span<const THotkey> hotkeys);
+  // Starts watching which program receives each key press. The probe must
+  // outlive the observer. Throws EObservationUnavailable where the system
+  // cannot be watched; the default always does.
+  virtual std::unique_ptr<IPressObserver> ObservePresses();
 };
 
 // The probe in use: the one installed with SetHotkeyProbe, or else the native

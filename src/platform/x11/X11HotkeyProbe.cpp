@@ -27,6 +27,7 @@
 #include "platform/x11/ServerLog.h"
 #include "platform/x11/VirtualKeyMap.h"
 #include "platform/x11/X11GrabInfoKey.h"
+#include "platform/x11/X11PressObserver.h"
 #include "platform/x11/XcbConnection.h"
 
 namespace qv::platform {
@@ -213,7 +214,47 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
     return answer;
   }
 
+  std::unique_ptr<IPressObserver> ObservePresses() override {
+    TPressDecoder decoder;
+    decoder.Combinations = [this](std::uint8_t keyCode, std::uint16_t state) {
+      return CombinationsOf(keyCode, state);
+    };
+    decoder.IsHeld = [this](const THotkey& hotkey) { return IsHeld(hotkey); };
+    return CreateX11PressObserver(std::move(decoder));
+  }
+
  private:
+  // The combinations a press of the key under the modifier state stands for;
+  // empty for a modifier or lock key and for a key no virtual key names.
+  std::vector<THotkey> CombinationsOf(std::uint8_t keyCode, std::uint16_t state) {
+    RefreshIfRemapped();
+    std::uint16_t modifiers = 0;
+    if (state & XCB_MOD_MASK_SHIFT) modifiers |= MOD_SHIFT_FLAG;
+    if (state & XCB_MOD_MASK_CONTROL) modifiers |= MOD_CONTROL_FLAG;
+    if (FMasks.Alt && (state & FMasks.Alt)) modifiers |= MOD_ALT_FLAG;
+    if (FMasks.Win && (state & FMasks.Win)) modifiers |= MOD_WIN_FLAG;
+    std::vector<THotkey> combinations;
+    for (std::uint32_t virtualKey = 1; virtualKey < 255; ++virtualKey) {
+      if (IsModifierVirtualKey(virtualKey)) continue;
+      const std::vector<std::uint32_t>& keyCodes = KeyCodesOf(virtualKey);
+      if (std::find(keyCodes.begin(), keyCodes.end(), keyCode) != keyCodes.end()) {
+        combinations.push_back({modifiers, virtualKey});
+      }
+    }
+    return combinations;
+  }
+
+  // Shift, Ctrl, Alt and Win, left, right or either, and the lock keys.
+  static bool IsModifierVirtualKey(std::uint32_t virtualKey) {
+    switch (virtualKey) {
+      case 0x10: case 0x11: case 0x12: case 0x14: case 0x5B: case 0x5C:
+      case 0x90: case 0x91: case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   void LoadKeyboard() {
     FKeyCodes.clear();
     FKeySymbols.reset(xcb_key_symbols_alloc(FConnection.get()));
