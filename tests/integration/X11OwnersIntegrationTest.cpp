@@ -264,5 +264,78 @@ TEST_F(X11OwnersIntegration, WhereTheServersMessagesCannotBeReadTheLikelyOwnersS
                           HomeFile(".xbindkeysrc") + " line 5)\n");
 }
 
+// A window of the test's own with the keyboard focus, as a terminal has when
+// the command line runs in it: a press that nobody holds goes to it.
+class TFocusedWindow {
+ public:
+  TFocusedWindow() : FConnection(testing::ConnectWhenReady()) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data;
+    FWindow = xcb_generate_id(FConnection);
+    const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_create_window(FConnection, XCB_COPY_FROM_PARENT, FWindow, screen->root, 0, 0, 100, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+    xcb_map_window(FConnection, FWindow);
+    xcb_set_input_focus(FConnection, XCB_INPUT_FOCUS_POINTER_ROOT, FWindow, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
+  }
+  ~TFocusedWindow() { xcb_disconnect(FConnection); }
+  TFocusedWindow(const TFocusedWindow&) = delete;
+  TFocusedWindow& operator=(const TFocusedWindow&) = delete;
+
+ private:
+  xcb_connection_t* FConnection;
+  xcb_window_t FWindow = 0;
+};
+
+TEST_F(X11OwnersIntegration, WhoNamesTheProgramThatReceivesEachPress) {
+  const std::string xdotool = testing::FindOnPath("xdotool");
+  ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/deps.sh installs it)";
+  const testing::TEnvironment environment = Environment();
+  testing::TBackgroundProcess xbindkeys({FPaths["xbindkeys"], "-n"}, environment);
+  testing::TBackgroundProcess sxhkd({FPaths["sxhkd"]}, environment);
+  ASSERT_TRUE(xbindkeys.Started() && sxhkd.Started());
+  WaitUntilHeld({"Alt+Ctrl+Y", "Win+F5"});
+  const TFocusedWindow focused;
+
+  testing::TBackgroundProcess who(
+      {testing::BuildExecutable("quorvel-cli"), "who", "--count", "3", "--timeout", "30", "--format", "json"},
+      environment);
+  // It says what it does before it watches (on standard error, which the
+  // JSON on standard output leaves alone).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (who.Output().find("press the combinations to identify (3 presses, at most 30 seconds)") ==
+         std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << who.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (const char* keys : {"ctrl+alt+y", "super+F5", "alt+super+z"}) {
+    ASSERT_EQ(testing::RunProcess({xdotool, "key", keys}, environment).ExitCode, 0) << keys;
+  }
+  ASSERT_EQ(who.WaitForExit(), 0) << who.Output();
+  const nlohmann::json presses = nlohmann::json::parse(who.StandardOutput(), nullptr, false);
+  ASSERT_TRUE(presses.is_array() && presses.size() == 3) << who.Output();
+  const struct {
+    const char* Combination;
+    const testing::TBackgroundProcess* Holder;
+  } expected[] = {{"Alt+Ctrl+Y", &xbindkeys}, {"Win+F5", &sxhkd}, {"Alt+Win+Z", nullptr}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const nlohmann::json& press = presses[i];
+    EXPECT_EQ(press["combination"], expected[i].Combination) << press.dump();
+    EXPECT_EQ(press["held"], expected[i].Holder != nullptr) << press.dump();
+    EXPECT_EQ(press["how"], "received") << press.dump();
+    if (expected[i].Holder) {
+      EXPECT_EQ(press["pid"], expected[i].Holder->Pid()) << press.dump();
+      EXPECT_EQ(press["path"], FPaths[press["program"].get<std::string>()]) << press.dump();
+    } else {
+      EXPECT_TRUE(press["pid"].is_null()) << press.dump();
+    }
+  }
+
+  // Nobody pressing: the time-out ends it, having named nothing.
+  const testing::TProcessResult idle = Cli({"who", "--timeout", "0.3"});
+  EXPECT_EQ(idle.ExitCode, 0) << idle.Err;
+  EXPECT_EQ(idle.Out, "");
+}
+
 }  // namespace
 }  // namespace qv
