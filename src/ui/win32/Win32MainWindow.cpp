@@ -1,22 +1,15 @@
 #include "ui/win32/Win32MainWindow.h"
 
-#include <cderr.h>
-#include <commdlg.h>
 #include <windowsx.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <stdexcept>
 
-#include "platform/Console.h"
+#include "platform/Exception.h"
 #include "platform/win32/WideString.h"
-#include "ui/dmMaster.h"
-#include "ui/win32/Win32AboutDialog.h"
+#include "ui/win32/Win32Placement.h"
 
 namespace qv::ui::win32 {
 
-using platform::win32::Narrow;
 using platform::win32::Widen;
 
 namespace {
@@ -53,10 +46,6 @@ const std::array<const wchar_t*, 3> PageCaptions = {L"Keyboard hotkeys", L"Key g
 const std::array<const wchar_t*, 3> TotalLabels = {L"Total keys tested:", L"Active keys:", L"Inactive keys:"};
 const std::array<const wchar_t*, 3> PictureNames = {L"COPY", L"SAVE", L"TEST"};
 
-// Set to a file name to have every test run log how long it took to probe,
-// fill and draw the list, and how often the list was drawn.
-constexpr const char* TimingLogVariable = "QUORVEL_TIMING_LOG";
-
 void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HBRUSH background, HICON icon,
                        HICON smallIcon) {
   WNDCLASSEXW wc{};
@@ -69,7 +58,7 @@ void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HB
   wc.hIcon = icon;
   wc.hIconSm = smallIcon;
   wc.lpszClassName = name;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("Cannot register the window class");
+  if (!RegisterClassExW(&wc)) throw Exception("Cannot register the window class");
 }
 
 bool IsEditControl(HWND window) {
@@ -110,29 +99,6 @@ std::uint16_t PressedModifiers() {
   return modifiers;
 }
 
-RECT WorkAreaOf(HMONITOR monitor, RECT* monitorRect = nullptr) {
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  GetMonitorInfoW(monitor, &info);
-  if (monitorRect) *monitorRect = info.rcMonitor;
-  return info.rcWork;
-}
-
-BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-  auto* areas = reinterpret_cast<std::vector<std::pair<bool, TRect>>*>(data);
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  if (GetMonitorInfoW(monitor, &info)) {
-    const RECT& r = info.rcWork;
-    areas->push_back({(info.dwFlags & MONITORINFOF_PRIMARY) != 0, {r.left, r.top, r.right - r.left, r.bottom - r.top}});
-  }
-  return TRUE;
-}
-
-double Milliseconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
 }  // namespace
 
 TMainWindow::TMainWindow(HINSTANCE instance) : FInstance(instance) {}
@@ -153,7 +119,7 @@ void TMainWindow::Create(TFormMain& form) {
   RegisterClassOnce(FInstance, PanelClassName, PanelProc, nullptr, nullptr, nullptr);
   FWindow = CreateWindowExW(0, MainClassName, L"Quorvel", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, FInstance, this);
-  if (!FWindow) throw std::runtime_error("Cannot create the main window");
+  if (!FWindow) throw Exception("Cannot create the main window");
   FDpi = WindowDpi(FWindow);
   FFonts.Create(FDpi);
   CreateControls();
@@ -195,7 +161,7 @@ void TMainWindow::CreateControls() {
                         {L"Key code", 70},
                         {L"Key group", 150},
                         {L"Mod. count", 94}});
-  SetWindowSubclass(FHotkeys, ListPaintCounter, 1, reinterpret_cast<DWORD_PTR>(this));
+  FRunTiming.CountPaints(FHotkeys);
 
   FGroups = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0, 0,
@@ -365,12 +331,6 @@ LRESULT CALLBACK TMainWindow::PanelProc(HWND window, UINT message, WPARAM wParam
     self->ShowError("Unexpected error");
   }
   return 0;
-}
-
-LRESULT CALLBACK TMainWindow::ListPaintCounter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                               DWORD_PTR data) {
-  if (message == WM_PAINT) ++reinterpret_cast<TMainWindow*>(data)->FListPaints;
-  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 LRESULT TMainWindow::HandleMain(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -615,23 +575,14 @@ void TMainWindow::ContextMenu(HWND source, POINT screen) {
 }
 
 void TMainWindow::RunCommand(TActionId id) {
-  std::string logFile;
-  if (id != aTestHotkeys || !platform::ReadEnvironmentVariable(TimingLogVariable, logFile) || logFile.empty()) {
+  if (id != aTestHotkeys) {
     FForm->Execute(id);
     return;
   }
-  using Clock = std::chrono::steady_clock;
-  FListPaints = 0;
-  const auto start = Clock::now();
-  FForm->Execute(id);
-  const auto filled = Clock::now();
-  RedrawWindow(FWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  const auto drawn = Clock::now();
-  if (FILE* log = _wfopen(Widen(logFile).c_str(), L"a")) {
-    std::fprintf(log, "rows=%zu run_and_fill_ms=%.1f drawn_ms=%.1f list_paints=%d\n", FRows ? FRows->size() : 0,
-                 Milliseconds(start, filled), Milliseconds(start, drawn), FListPaints);
-    std::fclose(log);
-  }
+  FRunTiming.Run(FWindow, [&] {
+    FForm->Execute(id);
+    return FRows ? FRows->size() : std::size_t{0};
+  });
 }
 
 bool TMainWindow::PreTranslateMessage(MSG& message) {
@@ -901,132 +852,6 @@ void TMainWindow::SetBusy(bool busy) {
   }
 }
 
-std::optional<std::string> TMainWindow::RunSaveDialog(const TSaveDialogRequest& request) {
-  return RunFileDialog(request, true);
-}
-
-std::optional<std::string> TMainWindow::RunOpenDialog(const TFileDialogRequest& request) {
-  return RunFileDialog(request, false);
-}
-
-std::optional<std::string> TMainWindow::RunFileDialog(const TFileDialogRequest& request, bool save) {
-  std::wstring filter;
-  for (const auto& [description, patterns] : request.Filters) {
-    filter += Widen(description) + L'\0' + Widen(patterns) + L'\0';
-  }
-  filter += L'\0';
-  const std::wstring title = Widen(request.Title);
-  const std::wstring initialDir = Widen(request.InitialDir);
-  auto run = [&](const std::wstring& fileName) -> std::optional<std::wstring> {
-    std::vector<wchar_t> buffer(32768, L'\0');
-    lstrcpynW(buffer.data(), fileName.c_str(), static_cast<int>(buffer.size()));
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof(dialog);
-    dialog.hwndOwner = FWindow;
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = 1;
-    dialog.lpstrFile = buffer.data();
-    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-    dialog.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
-    dialog.lpstrTitle = title.c_str();
-    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING |
-                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    if (save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog)) return std::wstring(buffer.data());
-    return std::nullopt;
-  };
-  std::optional<std::wstring> chosen = run(Widen(request.FileName));
-  if (!chosen && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
-    // A remembered name whose folder has gone: offer the bare name instead.
-    const std::wstring full = Widen(request.FileName);
-    const std::size_t slash = full.find_last_of(L"\\/");
-    chosen = run(slash == std::wstring::npos ? full : full.substr(slash + 1));
-  }
-  if (!chosen) return std::nullopt;
-  return Narrow(*chosen);
-}
-
-bool TMainWindow::ConfirmReplace(const std::string& fileName) {
-  const std::wstring text = Widen(fileName) + L" already exists.\nDo you want to replace it?";
-  return MessageBoxW(FWindow, text.c_str(), L"Confirm Save As", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
-}
-
-void TMainWindow::SetClipboardText(const std::string& text) {
-  const std::wstring wide = Widen(text);
-  // Another program may hold the clipboard for a moment.
-  bool open = false;
-  for (int attempt = 0; attempt < 10 && !open; ++attempt) {
-    open = OpenClipboard(FWindow) != FALSE;
-    if (!open) Sleep(20);
-  }
-  if (!open) throw std::runtime_error("Cannot open clipboard");
-  EmptyClipboard();
-  const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
-  bool placed = false;
-  if (const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    if (void* target = GlobalLock(memory)) {
-      CopyMemory(target, wide.c_str(), bytes);
-      GlobalUnlock(memory);
-      placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    }
-    if (!placed) GlobalFree(memory);
-  }
-  CloseClipboard();
-  if (!placed) throw std::runtime_error("Cannot put the results on the clipboard");
-}
-
-void TMainWindow::ShowAbout() { ShowAboutDialog(FWindow, GetMasterDataModule()); }
-
-void TMainWindow::ShowError(const std::string& message) {
-  const std::wstring caption = FWindow ? WindowText(FWindow) : std::wstring(L"Mirelday Quorvel");
-  MessageBoxW(FWindow, Widen(message).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
-}
-
-void TMainWindow::ShowOwnerEvidence(const std::string& title, const std::string& text) {
-  MessageBoxW(FWindow, Widen(text).c_str(), Widen(title).c_str(), MB_OK | MB_ICONINFORMATION);
-}
-
 void TMainWindow::Close() { PostMessageW(FWindow, WM_CLOSE, 0, 0); }
-
-TWindowPlacement TMainWindow::Placement() const {
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof(placement);
-  GetWindowPlacement(FWindow, &placement);
-  // The normal bounds come in workspace coordinates: from the top left of the
-  // work area, which is where a task bar at the top or left pushes it.
-  RECT bounds = placement.rcNormalPosition;
-  RECT monitor{};
-  const RECT work = WorkAreaOf(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &monitor);
-  OffsetRect(&bounds, work.left - monitor.left, work.top - monitor.top);
-  const bool maximized = placement.showCmd == SW_SHOWMAXIMIZED ||
-                         (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED));
-  return {{bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top}, maximized};
-}
-
-void TMainWindow::SetPlacement(const TWindowPlacement& placement) {
-  RECT bounds = {placement.Bounds.Left, placement.Bounds.Top, placement.Bounds.Left + placement.Bounds.Width,
-                 placement.Bounds.Top + placement.Bounds.Height};
-  RECT monitor{};
-  const RECT work = WorkAreaOf(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &monitor);
-  OffsetRect(&bounds, monitor.left - work.left, monitor.top - work.top);
-  WINDOWPLACEMENT wp{};
-  wp.length = sizeof(wp);
-  GetWindowPlacement(FWindow, &wp);
-  wp.flags = 0;
-  wp.rcNormalPosition = bounds;
-  const bool visible = IsWindowVisible(FWindow) != FALSE;
-  // Before the first show only the bounds are set; showing maximizes when asked.
-  wp.showCmd = visible ? (placement.Maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL) : SW_HIDE;
-  FFirstShowMaximized = !visible && placement.Maximized;
-  SetWindowPlacement(FWindow, &wp);
-}
-
-std::vector<TRect> TMainWindow::MonitorWorkAreas() const {
-  std::vector<std::pair<bool, TRect>> found;
-  EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&found));
-  std::stable_partition(found.begin(), found.end(), [](const auto& m) { return m.first; });
-  std::vector<TRect> areas;
-  for (const auto& m : found) areas.push_back(m.second);
-  return areas;
-}
 
 }  // namespace qv::ui::win32

@@ -16,6 +16,7 @@
 #include "ui/win32/Win32GroupBar.h"
 #include "ui/win32/Win32Gui.h"
 #include "ui/win32/Win32Menus.h"
+#include "ui/win32/Win32RunTiming.h"
 
 namespace qv::ui::win32 {
 
@@ -60,6 +61,7 @@ class TMainWindow final : public IMainView {
   void SetActivePage(TPage page) override;
   void FocusResults() override;
   void SetBusy(bool busy) override;
+  // The dialogs and the clipboard: Win32Dialogs.cpp.
   std::optional<std::string> RunSaveDialog(const TSaveDialogRequest& request) override;
   std::optional<std::string> RunOpenDialog(const TFileDialogRequest& request) override;
   bool ConfirmReplace(const std::string& fileName) override;
@@ -68,6 +70,7 @@ class TMainWindow final : public IMainView {
   void ShowError(const std::string& message) override;
   void ShowOwnerEvidence(const std::string& title, const std::string& text) override;
   void Close() override;
+  // The placement on the monitors: Win32Placement.cpp.
   TWindowPlacement Placement() const override;
   void SetPlacement(const TWindowPlacement& placement) override;
   std::vector<TRect> MonitorWorkAreas() const override;
@@ -75,8 +78,6 @@ class TMainWindow final : public IMainView {
  private:
   static LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK ListPaintCounter(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                           DWORD_PTR data);
   LRESULT HandleMain(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandlePanel(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
   // Messages that the pages and the main window share: commands, list
@@ -131,7 +132,7 @@ class TMainWindow final : public IMainView {
   int FBusy = 0;
   HWND FLastFocus = nullptr;
   bool FFirstShowMaximized = false;
-  int FListPaints = 0;
+  TRunTiming FRunTiming;
 };
 
 }  // namespace qv::ui::win32
