@@ -5,6 +5,7 @@
 #include <utility>
 #include <numeric>
 
+#include "VersionRecord.h"
 #include "config/clsSysFolders.h"
 #include "config/gfFileVersionInfo.h"
 #include "model/OwnerText.h"
@@ -102,7 +103,7 @@ void TFormMain::FormCreate() {
 
 void TFormMain::InitControls() {
   const TFileVersionInfo* version = AppConfig ? &AppConfig->VersionInfo() : nullptr;
-  const std::string product = version ? version->ProductName() : std::string(version::ProductName);
+  const std::string product = version ? version->ProductName() : std::string(qv::version::ProductName);
   FView.SetCaption(product);
   FView.SetStatusFields(product, "Version " + (version ? version->FileVersion() : std::string()));
 
