@@ -23,7 +23,9 @@ set(QV_VERSION_COMMAS "${QV_VERSION_MAJOR},${QV_VERSION_MINOR},${QV_VERSION_RELE
 set(QV_FILE_VERSION "${QV_VERSION_MAJOR}.${QV_VERSION_MINOR}.${QV_VERSION_RELEASE}.${QV_VERSION_BUILD}")
 set(QV_PRODUCT_VERSION "${QV_VERSION_MAJOR}.${QV_VERSION_MINOR}.${QV_VERSION_RELEASE}")
 set(QV_COMPANY_NAME "Mirelday")
-set(QV_PRODUCT_NAME "Mirelday Quorvel")
+# The program's own name, which its texts use; the product name adds the maker's.
+set(QV_PROGRAM_NAME "${PROJECT_NAME}")
+set(QV_PRODUCT_NAME "${QV_COMPANY_NAME} ${QV_PROGRAM_NAME}")
 set(QV_COPYRIGHT_YEAR 2026)
 set(QV_LEGAL_COPYRIGHT "Copyright (C) ${QV_COPYRIGHT_YEAR} ${QV_COMPANY_NAME}")
 set(QV_COMMENTS "${PROJECT_DESCRIPTION}")
@@ -33,8 +35,8 @@ set(QV_CONTACT_EMAIL "quorvel@mirelday.example")
 
 # The program as the compiled-in record describes it. The command line resolves
 # everything as the GUI beside it would, so one record serves both.
-set(QV_RECORD_DESCRIPTION "Quorvel hotkey checker")
-set(QV_RECORD_INTERNAL_NAME "Quorvel")
+set(QV_RECORD_DESCRIPTION "${QV_PROGRAM_NAME} hotkey checker")
+set(QV_RECORD_INTERNAL_NAME "${QV_PROGRAM_NAME}")
 set(QV_RECORD_ORIGINAL_FILENAME "quorvel")
 
 # Text for a double-quoted C++ literal.
@@ -51,8 +53,8 @@ function(qv_version_rc_string out text)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-foreach(name COMPANY_NAME PRODUCT_NAME LEGAL_COPYRIGHT COMMENTS FILE_VERSION PRODUCT_VERSION WEB_PAGE CONTACT_EMAIL
-             RECORD_DESCRIPTION RECORD_INTERNAL_NAME RECORD_ORIGINAL_FILENAME)
+foreach(name COMPANY_NAME PROGRAM_NAME PRODUCT_NAME LEGAL_COPYRIGHT COMMENTS FILE_VERSION PRODUCT_VERSION WEB_PAGE
+             CONTACT_EMAIL RECORD_DESCRIPTION RECORD_INTERNAL_NAME RECORD_ORIGINAL_FILENAME)
   qv_version_c_string(QV_C_${name} "${QV_${name}}")
 endforeach()
 configure_file("${PROJECT_SOURCE_DIR}/res/VersionRecord.h.in"

@@ -239,16 +239,15 @@ int RunOwners(const std::string& format, std::ostream& out, std::ostream& err) {
 }
 
 int RunGroups(std::ostream& out) {
-  const TGroupListing& listing = GroupListing();
   constexpr int nameWidth = 24;
-  out << std::left << std::setw(nameWidth) << "Group" << std::right << std::setw(6) << "Count"
-      << "  Keys in this group\n";
-  for (TKeyGroup group : AllKeyGroups) {
-    out << std::left << std::setw(nameWidth) << KeyGroupName(group) << std::right << std::setw(6)
-        << listing.CountOf(group) << "  " << listing.KeyNamesForGroup(group) << '\n';
-  }
-  out << std::left << std::setw(nameWidth) << "TOTAL keys" << std::right << std::setw(6) << listing.TotalCount()
-      << '\n';
+  // The total row has no keys, and its line nothing after the count.
+  auto line = [&out](const std::string& group, const std::string& count, const std::string& keys) {
+    out << std::left << std::setw(nameWidth) << group << std::right << std::setw(6) << count;
+    if (!keys.empty()) out << "  " << keys;
+    out << '\n';
+  };
+  line(GroupColumnCaptions[gcGroup], GroupColumnCaptions[gcCount], GroupColumnCaptions[gcKeys]);
+  for (const TGroupRow& row : GroupTableRows()) line(row[gcGroup], row[gcCount], row[gcKeys]);
   return ecDone;
 }
 

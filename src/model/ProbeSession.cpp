@@ -1,5 +1,6 @@
 #include "model/ProbeSession.h"
 
+#include "VersionRecord.h"
 #include "model/HotkeyText.h"
 #include "model/clsKey.h"
 #include "platform/Console.h"
@@ -43,8 +44,8 @@ class TRegistryProbe final : public platform::IHotkeyProbe {
       return "On a Wayland session only the hotkeys of X11 programs (through XWayland) are visible; other programs' "
              "hotkeys outside X11 cannot be seen.";
     }
-    return "On a Wayland session Quorvel sees the hotkeys of X11 programs (through XWayland) and those that the "
-           "desktop's own registry binds (" +
+    return std::string("On a Wayland session ") + version::ProgramName +
+           " sees the hotkeys of X11 programs (through XWayland) and those that the desktop's own registry binds (" +
            found + "); other programs' hotkeys outside X11 cannot be seen.";
   }
 

@@ -5,9 +5,6 @@
 
 namespace qv {
 
-const std::array<const char*, ResultColumnCount> ResultColumnCaptions = {"Modifiers", "Key",       "Active?",
-                                                                         "Key code",  "Key group", "Mod. count"};
-
 std::string YesNoText(bool value) { return value ? "Yes" : "No"; }
 
 std::vector<std::string> ResultCells(TKey& key) {

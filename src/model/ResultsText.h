@@ -17,7 +17,9 @@ class TKey;
 // The columns of a result row, in their order.
 enum TResultColumn : std::uint8_t { clModifiers, clKey, clActive, clKeyCode, clKeyGroup, clModCount };
 inline constexpr int ResultColumnCount = clModCount + 1;
-extern const std::array<const char*, ResultColumnCount> ResultColumnCaptions;
+// The column captions: the header line of a saved file and of the window's list.
+inline constexpr std::array<const char*, ResultColumnCount> ResultColumnCaptions = {
+    "Modifiers", "Key", "Active?", "Key code", "Key group", "Mod. count"};
 
 // "Yes" or "No".
 std::string YesNoText(bool value);

@@ -79,4 +79,14 @@ const TGroupListing& GroupListing() {
   return listing;
 }
 
+std::vector<TGroupRow> GroupTableRows() {
+  const TGroupListing& listing = GroupListing();
+  std::vector<TGroupRow> rows;
+  for (TKeyGroup group : AllKeyGroups) {
+    rows.push_back({KeyGroupName(group), std::to_string(listing.CountOf(group)), listing.KeyNamesForGroup(group)});
+  }
+  rows.push_back({"TOTAL keys", std::to_string(listing.TotalCount()), ""});
+  return rows;
+}
+
 }  // namespace qv

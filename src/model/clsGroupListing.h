@@ -3,6 +3,7 @@
 // the group sizes and one line of key names per group. Built once; read-only.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,15 @@ class TGroupListing {
 // The listing of the whole run, built on first use (it reads the keyboard
 // layout once; a later change of layout does not change it).
 const TGroupListing& GroupListing();
+
+// The key-group table that the window's "Key groups" page and the command
+// line's group listing show: a row per group in TKeyGroup order (its name, the
+// number of its keys, their names), then the total row, whose keys cell is empty.
+enum TGroupColumn : std::uint8_t { gcGroup, gcCount, gcKeys };
+inline constexpr int GroupColumnCount = gcKeys + 1;
+using TGroupRow = std::array<std::string, GroupColumnCount>;
+inline constexpr std::array<const char*, GroupColumnCount> GroupColumnCaptions = {"Group", "Count",
+                                                                                  "Keys in this group"};
+std::vector<TGroupRow> GroupTableRows();
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "ui/Actions.h"
 
+#include "VersionRecord.h"
 #include "model/QVdecl.h"
 #include "model/gfKeyboard.h"
 
@@ -48,7 +49,7 @@ std::array<TAction, ActionCount> DefaultActions() {
     a[id].AutoCheck = true;
   }
   a[aHotkeyListShowAll].Checked = true;
-  a[aAbout] = {"&About Quorvel", plain(VK_F1_CODE)};
+  a[aAbout] = {std::string("&About ") + version::ProgramName, plain(VK_F1_CODE)};
   a[aHotkeyListWhoHolds] = {"&Who Holds This Hotkey?", none};
   a[aHotkeyListCompare] = {"Co&mpare with Saved Results...", none};
   return a;

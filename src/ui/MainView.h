@@ -14,17 +14,18 @@
 
 #include "model/QVdecl.h"
 #include "model/ResultsText.h"
+#include "model/clsGroupListing.h"
 #include "ui/Actions.h"
 
 namespace qv::ui {
 
 enum class TPage : std::uint8_t { tabMain, tabKeyGroups, tabAbout };
+inline constexpr int PageCount = 3;
 enum class TTotalField : std::uint8_t { stResultTotal, stResultActive, stResultInactive };
+inline constexpr int TotalFieldCount = 3;
 enum class TSortDirection : std::uint8_t { None, Ascending, Descending };
 
 using TResultRow = std::array<std::string, ResultColumnCount>;
-inline constexpr int GroupColumnCount = 3;
-using TGroupRow = std::array<std::string, GroupColumnCount>;
 
 // What a save or open dialog starts with. Filter: pairs of description and
 // pattern list, the patterns separated by ";".

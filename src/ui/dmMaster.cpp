@@ -55,8 +55,9 @@ void TMasterDataModule::AfterConstruction(TReleaseType releaseType) {
       break;
   }
   const TFileVersionInfo& version = AppConfig->VersionInfo();
-  FAbout.Instruction = Format("%s %d.%d.%d build %d %s", std::string("Mirelday Quorvel"), int(version.MajorVersion()),
-                              int(version.MinorVersion()), int(version.Release()), int(version.Build()), suffix);
+  FAbout.Instruction =
+      Format("%s %d.%d.%d build %d %s", std::string(qv::version::ProductName), int(version.MajorVersion()),
+             int(version.MinorVersion()), int(version.Release()), int(version.Build()), suffix);
   FAbout.ExpandedLines = {std::string("E-mail <b>") + ContactEmail + "</b> with suggestions or problems."};
 }
 

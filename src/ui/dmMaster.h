@@ -25,7 +25,7 @@ struct TRgb {
 
 // The task-dialog style About box. Lines may carry bold spans between "<b>" and "</b>".
 struct TAboutDialog {
-  std::string Title = "About Mirelday Quorvel";
+  std::string Title = std::string("About ") + version::ProductName;
   std::string Instruction;
   TRgb InstructionColor{0, 51, 153};
   std::vector<std::string> Content;
@@ -40,6 +40,8 @@ struct TAboutDialog {
   std::string CollapseText = "Less information";
   std::string HelpLinkText = "Visit program page";
   std::string HelpLinkTarget = ProgramWebPage;
+  // The button that closes the box.
+  std::string CloseText = "Close";
 };
 
 // A piece of a line, bold or not.

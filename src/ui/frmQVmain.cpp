@@ -5,6 +5,7 @@
 #include <utility>
 #include <numeric>
 
+#include "VersionRecord.h"
 #include "config/clsSysFolders.h"
 #include "config/gfFileVersionInfo.h"
 #include "model/OwnerText.h"
@@ -102,7 +103,7 @@ void TFormMain::FormCreate() {
 
 void TFormMain::InitControls() {
   const TFileVersionInfo* version = AppConfig ? &AppConfig->VersionInfo() : nullptr;
-  const std::string product = version ? version->ProductName() : std::string("Mirelday Quorvel");
+  const std::string product = version ? version->ProductName() : std::string(qv::version::ProductName);
   FView.SetCaption(product);
   FView.SetStatusFields(product, "Version " + (version ? version->FileVersion() : std::string()));
 
@@ -111,13 +112,7 @@ void TFormMain::InitControls() {
   std::vector<std::string> chordCaptions(ModChordCaptions.begin(), ModChordCaptions.end());
   FView.SetModChordItems(chordCaptions);
 
-  const TGroupListing& listing = GroupListing();
-  std::vector<TGroupRow> groupRows;
-  for (TKeyGroup group : AllKeyGroups) {
-    groupRows.push_back({KeyGroupName(group), std::to_string(listing.CountOf(group)), listing.KeyNamesForGroup(group)});
-  }
-  groupRows.push_back({"TOTAL keys", std::to_string(listing.TotalCount()), ""});
-  FView.SetGroupRows(groupRows);
+  FView.SetGroupRows(GroupTableRows());
   FView.SetHelpText(HelpText());
 }
 

@@ -16,7 +16,7 @@ class TFakeMainView : public ui::IMainView {
   // What the controller showed.
   std::string Caption, StatusProduct, StatusVersion, Help;
   std::vector<std::string> ChordItems, GroupItems;
-  std::vector<ui::TGroupRow> GroupRows;
+  std::vector<TGroupRow> GroupRows;
   std::array<bool, ModChordCount> ChordTicks{};
   std::array<bool, KeyGroupCount> GroupTicks{};
   std::vector<ui::TResultRow> Rows;
@@ -57,7 +57,7 @@ class TFakeMainView : public ui::IMainView {
   }
   void SetModChordItems(const std::vector<std::string>& captions) override { ChordItems = captions; }
   void SetKeyGroupItems(const std::vector<std::string>& captions) override { GroupItems = captions; }
-  void SetGroupRows(const std::vector<ui::TGroupRow>& rows) override { GroupRows = rows; }
+  void SetGroupRows(const std::vector<TGroupRow>& rows) override { GroupRows = rows; }
   void SetHelpText(const std::string& text) override { Help = text; }
 
   bool ModChordTicked(TModChord chord) const override { return ChordTicks[chord]; }

@@ -117,7 +117,7 @@ TQtAboutDialog::TQtAboutDialog(const TAboutDialog& about, const QIcon& icon, QWi
   connect(FToggle, &QToolButton::clicked, this, [this] { SetExpanded(!Expanded()); });
   buttons->addWidget(FToggle);
   buttons->addStretch(1);
-  auto* close = new QPushButton(tr("Close"), this);
+  auto* close = new QPushButton(QStr(about.CloseText), this);
   close->setDefault(true);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   buttons->addWidget(close);

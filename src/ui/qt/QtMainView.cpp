@@ -31,7 +31,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <span>
 
+#include "ui/ViewTexts.h"
 #include "ui/dmMaster.h"
 #include "ui/qt/AboutDialog.h"
 #include "ui/qt/GroupBar.h"
@@ -84,6 +86,13 @@ void SetUpReportList(QTableView* view, QAbstractItemView::SelectionMode selectio
   view->horizontalHeader()->setHighlightSections(false);
 }
 
+// The columns' widths; a column without one keeps the style's default width.
+void SetColumnWidths(QTableView* view, std::span<const TListColumn> columns) {
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    if (columns[column].Width > 0) view->setColumnWidth(static_cast<int>(column), Scaled(view, columns[column].Width));
+  }
+}
+
 }  // namespace
 
 TQtMainView::TQtMainView(QWidget* parent) : QMainWindow(parent) {
@@ -100,9 +109,9 @@ TQtMainView::TQtMainView(QWidget* parent) : QMainWindow(parent) {
   pagesLayout->setContentsMargins(Scaled(this, 5), Scaled(this, 5), Scaled(this, 5), Scaled(this, 1));
   FPages = new QTabWidget(pagesHolder);
   FPages->setDocumentMode(false);
-  FPages->addTab(CreateResultsPage(), tr("Keyboard hotkeys"));
-  FPages->addTab(CreateKeyGroupsPage(), tr("Key groups"));
-  FPages->addTab(CreateHelpPage(), tr("Help"));
+  FPages->addTab(CreateResultsPage(), QStr(PageCaption(TPage::tabMain)));
+  FPages->addTab(CreateKeyGroupsPage(), QStr(PageCaption(TPage::tabKeyGroups)));
+  FPages->addTab(CreateHelpPage(), QStr(PageCaption(TPage::tabAbout)));
   pagesLayout->addWidget(FPages);
   layout->addWidget(pagesHolder, 1);
   setCentralWidget(central);
@@ -111,7 +120,7 @@ TQtMainView::TQtMainView(QWidget* parent) : QMainWindow(parent) {
   FStatusProduct->setAlignment(Qt::AlignCenter);
   FStatusVersion = new QLabel(this);
   FStatusVersion->setAlignment(Qt::AlignCenter);
-  FStatusVersion->setMinimumWidth(Scaled(this, 134));
+  FStatusVersion->setMinimumWidth(Scaled(this, VersionFieldWidth));
   // What changed since the previous run, or against a saved file.
   FStatusChanges = new QLabel(this);
   FStatusOwner = new QLabel(this);
@@ -132,8 +141,8 @@ TQtMainView::TQtMainView(QWidget* parent) : QMainWindow(parent) {
   // The page's own margins inside the tab frame are the style's; a little room covers them.
   const int fit = std::max(bar->sizeHint().width(), bar->minimumWidth()) + pageFrame + columns + 2 * Scaled(this, 5) +
                   Scaled(this, 24);
-  const int width = std::max(Scaled(this, 892), fit);
-  resize(width, Scaled(this, 573) + menuBar()->sizeHint().height());
+  const int width = std::max(Scaled(this, DefaultClientWidth), fit);
+  resize(width, Scaled(this, DefaultClientHeight) + menuBar()->sizeHint().height());
 
   // Shortcuts must reach the commands wherever the focus is in the window.
   qApp->installEventFilter(this);
@@ -200,7 +209,7 @@ void TQtMainView::FillMenu(QMenu* menu, const std::vector<TMenuItem>& items) {
 
 QWidget* TQtMainView::CreateGroupBar() {
   auto* bar = new TGroupBar(this);
-  bar->setMinimumWidth(Scaled(this, 285));
+  bar->setMinimumWidth(Scaled(this, GroupBarWidth));
   bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   const int inset = Scaled(this, 10);
 
@@ -216,10 +225,10 @@ QWidget* TQtMainView::CreateGroupBar() {
             [this, group, menu](const QPoint& pos) { (*menu)->popup(group->mapToGlobal(pos)); });
     bar->AddGroup(group);
   };
-  makeCheckGroup(tr("1. Select modifier keys"), tr("modifiers"), &FChordMenu, &FChordBox);
-  makeCheckGroup(tr("2. Select normal key groups"), tr("key groups"), &FGroupMenu, &FGroupBox);
+  makeCheckGroup(QStr(GroupBarCaptions[0]), QStr(CheckGroupTitles[0]), &FChordMenu, &FChordBox);
+  makeCheckGroup(QStr(GroupBarCaptions[1]), QStr(CheckGroupTitles[1]), &FGroupMenu, &FGroupBox);
 
-  auto* testGroup = new TGroupBarGroup(tr("3. Check which hotkeys are active"), bar);
+  auto* testGroup = new TGroupBarGroup(QStr(GroupBarCaptions[2]), bar);
   testGroup->SetCaptionPointsAdded(1);
   auto* testLayout = new QVBoxLayout(testGroup->Body());
   testLayout->setContentsMargins(inset, inset, inset, inset);
@@ -270,10 +279,7 @@ QWidget* TQtMainView::CreateResultsPage() {
   header->setSortIndicatorShown(true);
   ApplySortMarker();
   connect(header, &QHeaderView::sectionClicked, this, [this](int column) { FController->HeaderClicked(column); });
-  const int widths[ResultColumnCount] = {120, 70, 70, 70, 150, 94};
-  for (int column = 0; column < ResultColumnCount; ++column) {
-    FResults->setColumnWidth(column, Scaled(this, widths[column]));
-  }
+  SetColumnWidths(FResults, ResultListColumns);
   FResults->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(FResults, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& pos) { FResultsMenu->popup(FResults->viewport()->mapToGlobal(pos)); });
@@ -292,19 +298,18 @@ QWidget* TQtMainView::CreateResultsPage() {
 
 QWidget* TQtMainView::CreateTotalsPanel() {
   auto* panel = new QWidget(this);
-  panel->setFixedHeight(Scaled(this, 49));
+  panel->setFixedHeight(Scaled(this, TotalsHeight));
   auto* layout = new QHBoxLayout(panel);
   layout->setContentsMargins(Scaled(this, 16), 0, 0, 0);
   layout->setSpacing(Scaled(this, 22));
-  const QString captions[3] = {tr("Total keys tested:"), tr("Active keys:"), tr("Inactive keys:")};
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < TotalLabels.size(); ++i) {
     auto* field = new QWidget(panel);
     AddPoints(field, ListPointsAdded);
-    field->setMinimumWidth(Scaled(this, 154));
+    field->setMinimumWidth(Scaled(this, TotalsFieldWidth));
     auto* fieldLayout = new QHBoxLayout(field);
     fieldLayout->setContentsMargins(0, 0, 0, 0);
     fieldLayout->setSpacing(Scaled(this, 6));
-    fieldLayout->addWidget(new QLabel(captions[i], field));
+    fieldLayout->addWidget(new QLabel(QStr(TotalLabels[i]), field));
     auto* value = new QLabel(field);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setFrameShape(QFrame::StyledPanel);
@@ -314,8 +319,8 @@ QWidget* TQtMainView::CreateTotalsPanel() {
     value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     fieldLayout->addWidget(value, 1);
     layout->addWidget(field, 0, Qt::AlignVCenter);
-    FTotalFields[static_cast<std::size_t>(i)] = field;
-    FTotalValues[static_cast<std::size_t>(i)] = value;
+    FTotalFields[i] = field;
+    FTotalValues[i] = value;
   }
   layout->addStretch(1);
   return panel;
@@ -325,17 +330,18 @@ QWidget* TQtMainView::CreateKeyGroupsPage() {
   FGroups = new QTableWidget(0, GroupColumnCount, this);
   AddPoints(FGroups, ListPointsAdded);
   SetUpReportList(FGroups, QAbstractItemView::SingleSelection);
-  FGroups->setHorizontalHeaderLabels({tr("Group"), tr("Count"), tr("Keys in this group")});
+  QStringList captions;
+  for (const TListColumn& column : GroupListColumns) captions.append(QStr(column.Caption));
+  FGroups->setHorizontalHeaderLabels(captions);
   FGroups->horizontalHeader()->setSectionsClickable(false);
-  FGroups->setColumnWidth(0, Scaled(this, 120));
-  FGroups->setColumnWidth(2, Scaled(this, 400));
+  SetColumnWidths(FGroups, GroupListColumns);
   return FGroups;
 }
 
 QWidget* TQtMainView::CreateHelpPage() {
   auto* page = new QWidget(this);
   auto* layout = new QVBoxLayout(page);
-  const int margin = Scaled(this, 3);
+  const int margin = Scaled(this, HelpMargin);
   layout->setContentsMargins(margin, margin, margin, margin);
   FHelp = new QPlainTextEdit(page);
   AddPoints(FHelp, ListPointsAdded);
@@ -565,9 +571,8 @@ std::optional<std::string> TQtMainView::RunOpenDialog(const TFileDialogRequest& 
 }
 
 bool TQtMainView::ConfirmReplace(const std::string& fileName) {
-  const QString text = tr("%1 already exists.\nDo you want to replace it?").arg(QStr(fileName));
-  return QMessageBox::question(this, tr("Confirm Save As"), text, QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  return QMessageBox::question(this, QStr(ReplacePromptTitle), QStr(ReplacePrompt(fileName)),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void TQtMainView::SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(QStr(text)); }

@@ -1,6 +1,6 @@
 #include "ui/qt/ResultsModel.h"
 
-#include "model/ResultsText.h"
+#include "ui/ViewTexts.h"
 #include "ui/qt/QtText.h"
 
 namespace qv::ui::qt {
@@ -37,7 +37,7 @@ QVariant TResultsModel::headerData(int section, Qt::Orientation orientation, int
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= ResultColumnCount) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
-  return QString::fromUtf8(ResultColumnCaptions[static_cast<std::size_t>(section)]);
+  return QString::fromUtf8(ResultListColumns[static_cast<std::size_t>(section)].Caption);
 }
 
 }  // namespace qv::ui::qt

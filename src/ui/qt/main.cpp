@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "VersionRecord.h"
 #include "model/ProbeSession.h"
 #include "persist/clsConfig.h"
 #include "ui/dmMaster.h"
@@ -34,8 +35,8 @@ bool HasPlatformArgument(int argc, char** argv) {
 std::string MissingDisplay(int argc, char** argv) {
   if (IsSet("QT_QPA_PLATFORM") || HasPlatformArgument(argc, argv) || IsSet("DISPLAY")) return {};
   if (!IsSet("WAYLAND_DISPLAY")) {
-    return "there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-           "Start Quorvel from a desktop session, or use quorvel-cli on the command line.";
+    return "there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\nStart " +
+           std::string(qv::version::ProgramName) + " from a desktop session, or use quorvel-cli on the command line.";
   }
   const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
   if (platforms.entryList({QStringLiteral("libqwayland*")}).isEmpty()) {
@@ -85,10 +86,10 @@ int main(int argc, char** argv) {
         std::cerr << "quorvel: could not read the configuration: " << AppConfig->LoadProblem() << '\n';
       }
       if (!unavailable.empty()) {
-        window.ShowUnavailable(
-            QObject::tr("Quorvel cannot test hotkeys here: %1.\n\nGlobal hotkeys are seen through an X display "
-                        "(an X11 session, or XWayland on a Wayland session).")
-                .arg(ui::qt::QStr(unavailable)));
+        window.ShowUnavailable(ui::qt::QStr(std::string(version::ProgramName) +
+                                            " cannot test hotkeys here: " + unavailable +
+                                            ".\n\nGlobal hotkeys are seen through an X display (an X11 session, or "
+                                            "XWayland on a Wayland session)."));
       } else {
         window.ShowNotice(ui::qt::QStr(probe->Probe().Notice()));
       }
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     ui::FreeMasterDataModule();
     return code;
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, QStringLiteral("Mirelday Quorvel"), QString::fromStdString(e.what()));
+    QMessageBox::critical(nullptr, QString::fromUtf8(version::ProductName), QString::fromStdString(e.what()));
     return 1;
   }
 }

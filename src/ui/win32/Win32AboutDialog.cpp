@@ -439,8 +439,9 @@ void TAboutWindow::Run() {
   FLink = CreateWindowExW(0, ClickTextClassName, Widen(FAbout.HelpLinkText).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                           0, 0, 0, 0, FWindow, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IdLink)), instance,
                           &FLinkData);
-  FClose = CreateWindowExW(0, WC_BUTTONW, L"Close", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0,
-                           FWindow, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDCANCEL)), instance, nullptr);
+  FClose = CreateWindowExW(0, WC_BUTTONW, Widen(FAbout.CloseText).c_str(),
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, FWindow,
+                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IDCANCEL)), instance, nullptr);
   SendMessageW(FClose, WM_SETFONT, reinterpret_cast<WPARAM>(FDialogFont.Get()), FALSE);
   Layout(true);
 

@@ -8,8 +8,10 @@
 
 #include <vector>
 
+#include "VersionRecord.h"
 #include "platform/Exception.h"
 #include "platform/win32/WideString.h"
+#include "ui/ViewTexts.h"
 #include "ui/dmMaster.h"
 #include "ui/win32/Win32AboutDialog.h"
 
@@ -63,8 +65,8 @@ std::optional<std::string> TMainWindow::RunFileDialog(const TFileDialogRequest& 
 }
 
 bool TMainWindow::ConfirmReplace(const std::string& fileName) {
-  const std::wstring text = Widen(fileName) + L" already exists.\nDo you want to replace it?";
-  return MessageBoxW(FWindow, text.c_str(), L"Confirm Save As", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+  return MessageBoxW(FWindow, Widen(ReplacePrompt(fileName)).c_str(), Widen(ReplacePromptTitle).c_str(),
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 void TMainWindow::SetClipboardText(const std::string& text) {
@@ -94,7 +96,7 @@ void TMainWindow::SetClipboardText(const std::string& text) {
 void TMainWindow::ShowAbout() { ShowAboutDialog(FWindow, GetMasterDataModule()); }
 
 void TMainWindow::ShowError(const std::string& message) {
-  const std::wstring caption = FWindow ? WindowText(FWindow) : std::wstring(L"Mirelday Quorvel");
+  const std::wstring caption = FWindow ? WindowText(FWindow) : Widen(version::ProductName);
   MessageBoxW(FWindow, Widen(message).c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 

@@ -27,9 +27,6 @@ constexpr int ButtonTop = 31;
 constexpr int ButtonHeight = 37;
 constexpr int ButtonPicture = 32;
 
-const std::array<const wchar_t*, TGroupBar::GroupCount> GroupCaptions = {
-    L"1. Select modifier keys", L"2. Select normal key groups", L"3. Check which hotkeys are active"};
-
 // The Office look: blue captions over light blue bodies.
 constexpr COLORREF CheckGroupColor = RGB(214, 223, 247);
 constexpr COLORREF CaptionStart = RGB(255, 255, 255);
@@ -138,14 +135,16 @@ void TGroupBar::Paint(HDC dc) {
       SetTextColor(dc, CaptionText);
       RECT text = caption;
       text.left += Scale(8, FDpi);
-      DrawTextW(dc, GroupCaptions[g], -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+      DrawTextW(dc, Widen(GroupBarCaptions[g]).c_str(), -1, &text,
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
     if (g == grTest) continue;
 
     // The check group: a frame with its caption set into the top line.
     const RECT box = CheckGroupRect(TGroup(g));
     TSelect font(dc, FFonts->Window);
-    const std::wstring label = Widen(FCheckGroupCaptions[g]);
+    // A blank on either side keeps the frame's line off the title.
+    const std::wstring label = L" " + Widen(CheckGroupTitles[g]) + L" ";
     SIZE extent{};
     GetTextExtentPoint32W(dc, label.c_str(), static_cast<int>(label.size()), &extent);
     RECT frame = box;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/ViewTexts.h"
 #include "ui/win32/Win32Gui.h"
 
 namespace qv::ui::win32 {
@@ -22,7 +23,7 @@ class TGroupBar {
   enum TGroup : int { grModKeys, grKeyGroups, grTest, GroupCount };
 
   // The default width at 96 dpi.
-  static constexpr int DefaultWidth = 285;
+  static constexpr int DefaultWidth = GroupBarWidth;
 
   TGroupBar() = default;
   ~TGroupBar();
@@ -61,7 +62,6 @@ class TGroupBar {
   HWND FWindow = nullptr;
   HWND FButton = nullptr;
   std::array<std::vector<HWND>, 2> FItems;
-  std::array<std::string, 2> FCheckGroupCaptions{" modifiers ", " key groups "};
   HINSTANCE FInstance = nullptr;
   UINT FDpi = 96;
   const TFonts* FFonts = nullptr;

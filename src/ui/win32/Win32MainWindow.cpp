@@ -4,8 +4,13 @@
 
 #include <algorithm>
 
+#include "VersionRecord.h"
+#include "platform/Console.h"
 #include "platform/Exception.h"
 #include "platform/win32/WideString.h"
+#include "ui/ViewTexts.h"
+#include "ui/dmMaster.h"
+#include "ui/win32/Win32AboutDialog.h"
 #include "ui/win32/Win32Placement.h"
 
 namespace qv::ui::win32 {
@@ -17,20 +22,14 @@ namespace {
 constexpr wchar_t MainClassName[] = L"QuorvelMainWindow";
 constexpr wchar_t PanelClassName[] = L"QuorvelPanel";
 
-// Sizes at 96 dpi.
-constexpr int DefaultClientWidth = 892;
-constexpr int DefaultClientHeight = 573;
+// Sizes at 96 dpi, besides the shared ones.
 constexpr int PagesMarginTop = 5;
 constexpr int PagesMarginRight = 5;
 constexpr int PagesMarginBottom = 1;
 constexpr int TabHeight = 19;
-constexpr int TotalsHeight = 49;
 constexpr int TotalsTop = 16;
-constexpr int TotalsFieldWidth = 154;
 constexpr int TotalsFieldHeight = 21;
 constexpr std::array<int, 3> TotalsLefts = {16, 192, 372};
-constexpr int HelpMargin = 3;
-constexpr int VersionFieldWidth = 134;
 // Status bar fields by index.
 constexpr int StatusProductField = 0;
 constexpr int StatusVersionField = 1;
@@ -42,8 +41,6 @@ constexpr int MinClientWidth = 640;
 constexpr COLORREF PageColor = RGB(247, 246, 245);
 constexpr COLORREF HighlightBar = RGB(240, 155, 20);
 
-const std::array<const wchar_t*, 3> PageCaptions = {L"Keyboard hotkeys", L"Key groups", L"Help"};
-const std::array<const wchar_t*, 3> TotalLabels = {L"Total keys tested:", L"Active keys:", L"Inactive keys:"};
 const std::array<const wchar_t*, 3> PictureNames = {L"COPY", L"SAVE", L"TEST"};
 
 void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HBRUSH background, HICON icon,
@@ -117,8 +114,9 @@ void TMainWindow::Create(TFormMain& form) {
   RegisterClassOnce(FInstance, MainClassName, MainProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
                     LoadAppIcon(false, systemDpi), LoadAppIcon(true, systemDpi));
   RegisterClassOnce(FInstance, PanelClassName, PanelProc, nullptr, nullptr, nullptr);
-  FWindow = CreateWindowExW(0, MainClassName, L"Quorvel", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, FInstance, this);
+  FWindow =
+      CreateWindowExW(0, MainClassName, Widen(version::ProgramName).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, FInstance, this);
   if (!FWindow) throw Exception("Cannot create the main window");
   FDpi = WindowDpi(FWindow);
   FFonts.Create(FDpi);
@@ -140,7 +138,8 @@ void TMainWindow::CreateControls() {
   for (std::size_t i = 0; i < PageCaptions.size(); ++i) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
-    item.pszText = const_cast<wchar_t*>(PageCaptions[i]);
+    std::wstring caption = Widen(PageCaptions[i]);
+    item.pszText = caption.data();
     SendMessageW(FPages, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
   }
   for (HWND& panel : FPagePanels) {
@@ -155,19 +154,14 @@ void TMainWindow::CreateControls() {
                              0, 0, FPagePanels[0], nullptr, FInstance, nullptr);
   ListView_SetExtendedListViewStyle(FHotkeys,
                                     LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
-  SetColumns(FHotkeys, {{L"Modifiers", 120},
-                        {L"Key", 70},
-                        {L"Active?", 70},
-                        {L"Key code", 70},
-                        {L"Key group", 150},
-                        {L"Mod. count", 94}});
+  SetColumns(FHotkeys, ResultListColumns);
   FRunTiming.CountPaints(FHotkeys);
 
   FGroups = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0, 0,
                             0, FPagePanels[1], nullptr, FInstance, nullptr);
   ListView_SetExtendedListViewStyle(FGroups, LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
-  SetColumns(FGroups, {{L"Group", 120}, {L"Count", 50}, {L"Keys in this group", 400}});
+  SetColumns(FGroups, GroupListColumns);
 
   FHelp = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
@@ -180,13 +174,16 @@ void TMainWindow::CreateControls() {
   ShowPage(0);
 }
 
-void TMainWindow::SetColumns(HWND list, const std::vector<std::pair<const wchar_t*, int>>& columns) {
+void TMainWindow::SetColumns(HWND list, std::span<const TListColumn> columns) {
+  // The width a list column has when it is given none.
+  constexpr int DefaultColumnWidth = 50;
   for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::wstring caption = Widen(columns[i].Caption);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
     column.fmt = LVCFMT_LEFT;
-    column.cx = Scale(columns[i].second, FDpi);
-    column.pszText = const_cast<wchar_t*>(columns[i].first);
+    column.cx = Scale(columns[i].Width > 0 ? columns[i].Width : DefaultColumnWidth, FDpi);
+    column.pszText = caption.data();
     column.iSubItem = static_cast<int>(i);
     SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
   }
@@ -631,10 +628,11 @@ void TMainWindow::PaintTotals(HDC dc) {
     SIZE label{};
     {
       TSelect font(dc, FFonts.Window);
-      GetTextExtentPoint32W(dc, TotalLabels[i], lstrlenW(TotalLabels[i]), &label);
+      const std::wstring caption = Widen(TotalLabels[i]);
+      GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &label);
       RECT text = {left, top, right, top + height};
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      DrawTextW(dc, TotalLabels[i], -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+      DrawTextW(dc, caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     RECT field = {left + label.cx + Scale(6, FDpi), top, right, top + height};
     if (field.right - field.left < Scale(24, FDpi)) field.left = field.right - Scale(24, FDpi);
@@ -659,7 +657,8 @@ void TMainWindow::DrawTab(const DRAWITEMSTRUCT& item) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     if (selected) r.top += Scale(2, FDpi);
-    DrawTextW(dc, PageCaptions[item.itemID], -1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    DrawTextW(dc, Widen(PageCaptions[item.itemID]).c_str(), -1, &r,
+              DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
   }
 }
 

@@ -8,10 +8,12 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "ui/MainView.h"
+#include "ui/ViewTexts.h"
 #include "ui/frmQVmain.h"
 #include "ui/win32/Win32GroupBar.h"
 #include "ui/win32/Win32Gui.h"
@@ -93,7 +95,7 @@ class TMainWindow final : public IMainView {
   void DrawTab(const DRAWITEMSTRUCT& item);
   void ContextMenu(HWND source, POINT screen);
   void RunCommand(TActionId id);
-  void SetColumns(HWND list, const std::vector<std::pair<const wchar_t*, int>>& columns);
+  void SetColumns(HWND list, std::span<const TListColumn> columns);
   void GetResultText(NMLVDISPINFOW& info) const;
   void ShowOwnerStatus(int row);
   // Splits the status bar: product and change fields as wide as their texts,

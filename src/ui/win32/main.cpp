@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "VersionRecord.h"
 #include "model/ProbeSession.h"
 #include "persist/clsConfig.h"
 #include "platform/win32/WideString.h"
@@ -18,10 +19,9 @@
 
 namespace {
 
-constexpr wchar_t ProgramTitle[] = L"Mirelday Quorvel";
-
 void ShowStartError(const std::string& message) {
-  MessageBoxW(nullptr, qv::platform::win32::Widen(message).c_str(), ProgramTitle, MB_OK | MB_ICONERROR);
+  using qv::platform::win32::Widen;
+  MessageBoxW(nullptr, Widen(message).c_str(), Widen(qv::version::ProductName).c_str(), MB_OK | MB_ICONERROR);
 }
 
 int RunProgram(HINSTANCE instance, int showCommand) {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "common/TempFolder.h"
 #include "model/ProbeSession.h"
@@ -232,6 +234,39 @@ TEST_F(QtMainViewTest, ResultCommandsAreEnabledOnlyWithRows) {
   EXPECT_TRUE(FView->ActionOf(ui::aHotkeyListCopy)->isEnabled());
   EXPECT_TRUE(FView->ActionOf(ui::aHotkeyListSave)->isEnabled());
   EXPECT_EQ(FView->ActionOf(ui::aHotkeyListCopy)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+}
+
+// The window's fixed words are the layout's: page captions, the totals'
+// labels, the group bar's captions and check-group titles, and both lists' columns.
+TEST_F(QtMainViewTest, ShowsTheFixedCaptionsOfTheLayout) {
+  auto text = [](const QString& qtext) { return qtext.toStdString(); };
+  const QTabWidget* pages = FView->findChild<QTabWidget*>();
+  ASSERT_TRUE(pages);
+  std::vector<std::string> tabs;
+  for (int i = 0; i < pages->count(); ++i) tabs.push_back(text(pages->tabText(i)));
+  EXPECT_EQ(tabs, (std::vector<std::string>{"Keyboard hotkeys", "Key groups", "Help"}));
+
+  std::set<std::string> labels;
+  for (const QLabel* label : FView->findChildren<QLabel*>()) labels.insert(text(label->text()));
+  for (const char* expected : {"Total keys tested:", "Active keys:", "Inactive keys:", "1. Select modifier keys",
+                               "2. Select normal key groups", "3. Check which hotkeys are active"}) {
+    EXPECT_EQ(labels.count(expected), 1u) << expected;
+  }
+  std::vector<std::string> titles;
+  for (const QGroupBox* box : FView->findChildren<QGroupBox*>()) titles.push_back(text(box->title()));
+  EXPECT_EQ(titles, (std::vector<std::string>{"modifiers", "key groups"}));
+
+  std::set<std::vector<std::string>> headers;
+  for (const QTableView* list : FView->findChildren<QTableView*>()) {
+    std::vector<std::string> captions;
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
+      captions.push_back(text(list->model()->headerData(column, Qt::Horizontal).toString()));
+    }
+    headers.insert(captions);
+  }
+  EXPECT_EQ(headers,
+            (std::set<std::vector<std::string>>{{"Modifiers", "Key", "Active?", "Key code", "Key group", "Mod. count"},
+                                                {"Group", "Count", "Keys in this group"}}));
 }
 
 // The likely owner of a row reaches its tooltip and, for the current row, the status bar.
