@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <ostream>
 
 #include "cli/CliApp.h"
@@ -65,8 +66,8 @@ CLI::App* AddWatchCommand(CLI::App& app, TWatchOptions& options) {
   return command;
 }
 
-std::chrono::milliseconds ParseInterval(const std::string& text) {
-  const EUsageError bad("--interval: \"" + text + "\" is not a number of seconds from 0.001 to " +
+std::chrono::milliseconds ParseInterval(const std::string& text, const std::string& option) {
+  const EUsageError bad(option + ": \"" + text + "\" is not a number of seconds from 0.001 to " +
                         std::to_string(MaxIntervalSeconds));
   long long seconds = 0;
   long long thousandths = 0;
@@ -108,6 +109,16 @@ int RunWatch(const std::vector<std::string>& args, const TWatchOptions& options,
   platform::TStopRequests stop;
   TProbeSession session;
   WriteNotice(session.Probe(), err);
+  // Who takes a combination is seen as it happens, where the system shows it.
+  std::unique_ptr<platform::IGrabRecorder> takers;
+  try {
+    takers = session.Probe().RecordGrabs();
+    err << ProgramName
+        << ": note: while it runs, watch also sees which program takes or gives back a hotkey, to name who takes "
+           "one; it keeps nothing else, and nothing after it ends.\n";
+  } catch (const platform::EObservationUnavailable&) {
+    // Then the owners come from the declarations alone, as everywhere.
+  }
 
   using Clock = std::chrono::steady_clock;
   Clock::time_point next = Clock::now();
@@ -124,9 +135,13 @@ int RunWatch(const std::vector<std::string>& args, const TWatchOptions& options,
       const TOwnerIndex owners = TOwnerIndex::Read(NativeOwnerSources());
       const std::string time = TimeText(seen);
       for (TKey* key : changed) {
+        const std::vector<platform::TNamedHolder> taken =
+            takers && key->IsRegistered() ? takers->TakersOf(HotkeyOf(key->ModChord(), key->KeyCode()))
+                                          : std::vector<platform::TNamedHolder>();
         out << time << ' '
-            << OwnerLine(key->ModChord(), key->KeyCode(), key->IsRegistered(),
-                         owners.OwnersOf(key->ModChord(), key->KeyCode()))
+            << (taken.empty() ? OwnerLine(key->ModChord(), key->KeyCode(), key->IsRegistered(),
+                                          owners.OwnersOf(key->ModChord(), key->KeyCode()))
+                              : NamedOwnerLine(key->ModChord(), key->KeyCode(), taken))
             << '\n';
       }
     }

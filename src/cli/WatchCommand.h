@@ -24,8 +24,8 @@ CLI::App* AddWatchCommand(CLI::App& app, TWatchOptions& options);
 
 // Seconds between rounds, to the millisecond: decimal digits with at most one
 // point ("1", "0.25", ".5"), from 0.001 to 86400 (a day). Raises EUsageError
-// naming the text for anything else.
-std::chrono::milliseconds ParseInterval(const std::string& text);
+// naming the option and the text for anything else.
+std::chrono::milliseconds ParseInterval(const std::string& text, const std::string& option = "--interval");
 
 // Watches until a stop is requested (Ctrl+C), then returns ecDone.
 int RunWatch(const std::vector<std::string>& args, const TWatchOptions& options, std::ostream& out, std::ostream& err);

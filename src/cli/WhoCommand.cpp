@@ -70,7 +70,7 @@ namespace {
 
 // Who receives the presses the user makes, one answer per press.
 int RunWhoPressed(const TWhoOptions& options, std::ostream& out, std::ostream& err) {
-  const std::chrono::milliseconds timeout = ParseInterval(options.Timeout);
+  const std::chrono::milliseconds timeout = ParseInterval(options.Timeout, "--timeout");
   TProbeSession session;
   std::unique_ptr<platform::IPressObserver> observer;
   try {

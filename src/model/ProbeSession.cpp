@@ -36,6 +36,7 @@ class TRegistryProbe final : public platform::IHotkeyProbe {
   }
 
   std::unique_ptr<platform::IPressObserver> ObservePresses() override { return FInner->ObservePresses(); }
+  std::unique_ptr<platform::IGrabRecorder> RecordGrabs() override { return FInner->RecordGrabs(); }
 
   std::string Notice() const override {
     std::string found;

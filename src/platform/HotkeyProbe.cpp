@@ -20,4 +20,8 @@ std::unique_ptr<IPressObserver> IHotkeyProbe::ObservePresses() {
   throw EObservationUnavailable("this system cannot show which program receives a key press");
 }
 
+std::unique_ptr<IGrabRecorder> IHotkeyProbe::RecordGrabs() {
+  throw EObservationUnavailable("this system cannot show which program takes a hotkey");
+}
+
 }  // namespace qv::platform

@@ -80,6 +80,16 @@ class IPressObserver {
   virtual std::optional<TObservedPress> NextPress(std::chrono::milliseconds timeout) = 0;
 };
 
+// Keeps, from its creation to its destruction, which programs take which
+// combinations from the system and give them back.
+class IGrabRecorder {
+ public:
+  virtual ~IGrabRecorder() = default;
+  // The programs seen taking the combination since the recorder started, and
+  // not seen giving it back; empty when none was seen.
+  virtual std::vector<TNamedHolder> TakersOf(const THotkey& hotkey) = 0;
+};
+
 // The system cannot be observed: no way to see who receives a press here.
 class EObservationUnavailable : public Exception {
  public:
@@ -106,6 +116,10 @@ class IHotkeyProbe {
   // outlive the observer. Throws EObservationUnavailable where the system
   // cannot be watched; the default always does.
   virtual std::unique_ptr<IPressObserver> ObservePresses();
+  // Starts keeping which programs take which combinations. The probe must
+  // outlive the recorder; its own claims are not kept. Throws
+  // EObservationUnavailable where the system cannot be watched (the default).
+  virtual std::unique_ptr<IGrabRecorder> RecordGrabs();
 };
 
 // The probe in use: the one installed with SetHotkeyProbe, or else the native

@@ -241,6 +241,13 @@ TEST_F(CliOwnersTest, WhoListsTheHeldWithTheLikelyOwnerWhereTheSystemNamesNobody
   EXPECT_TRUE(doc[1]["likely"].empty());
 }
 
+TEST(Cli, WhoWithoutAWayToWatchPressesExitsThreeSayingWhy) {
+  const TProcessResult r = Cli({"who", "--timeout", "1"});
+  EXPECT_EQ(r.ExitCode, 3) << r.Err;
+  EXPECT_EQ(r.Err, "quorvel-cli: this system cannot show which program receives a key press\n");
+  EXPECT_EQ(r.Out, "");
+}
+
 TEST_F(CliOwnersTest, TestCarriesOwnersInJsonAndInTheTextOnlyWhenAsked) {
   const TProcessResult plain = Run({"test", "--chords", "win,alt+ctrl", "--groups", "func,alpha"});
   ASSERT_EQ(plain.ExitCode, 0) << plain.Err;
@@ -314,8 +321,9 @@ TEST(Cli, BadUsageNamesTheBadWordAndExitsTwo) {
       {{"check"}, "COMBINATION"},
       {{"probe"}, "probe"},
       {{"owners", "--format", "tsv"}, "tsv"},
-      {{"who"}, "--list"},
       {{"who", "--list", "--format", "tsv"}, "tsv"},
+      {{"who", "--count", "0"}, "--count"},
+      {{"who", "--timeout", "soon"}, "soon"},
       {{}, "subcommand"},
   };
   for (const auto& [args, word] : cases) {

@@ -56,6 +56,7 @@ class THotkeyHolder {
   // True once every grab was granted; false when one was refused.
   bool Ready() const { return FReady; }
   std::string Output() const { return FProcess->Output(); }
+  long Pid() const { return FProcess->Pid(); }
 
  private:
   std::unique_ptr<TBackgroundProcess> FProcess;

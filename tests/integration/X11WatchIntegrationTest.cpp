@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -40,9 +41,13 @@ TEST_F(X11WatchIntegration, TellsEachCombinationHeldThenFreedOnce) {
   // The default interval, one second.
   const std::unique_ptr<testing::TBackgroundProcess> watch = StartWatch({});
   ASSERT_TRUE(testing::WaitForWatchLines(*watch, 1)) << watch->Output();
+  std::string holderText;
   {
     const testing::THotkeyHolder holder({"ctrl+alt:t", "win:F12", "shift:KP_5"});
     ASSERT_TRUE(holder.Ready()) << holder.Output();
+    // Seen taking them, so named exactly.
+    holderText = "held by x11_hotkey_holder (pid " + std::to_string(holder.Pid()) + ", " +
+                 testing::BuildExecutable("x11_hotkey_holder") + "); seen taking it";
     ASSERT_TRUE(testing::WaitForWatchLines(*watch, 4)) << watch->Output();
   }
   ASSERT_TRUE(testing::WaitForWatchLines(*watch, 7)) << watch->Output();
@@ -55,12 +60,15 @@ TEST_F(X11WatchIntegration, TellsEachCombinationHeldThenFreedOnce) {
   ASSERT_EQ(messages.size(), 7u) << watch->Output();
   EXPECT_EQ(messages[0], "watching 2000 combinations every 1 s: 0 held");
   EXPECT_THAT(std::vector<std::string>(messages.begin() + 1, messages.begin() + 4),
-              UnorderedElementsAre("Alt+Ctrl+T: held by another program; not declared by a known program",
-                                   "Win+F12: held by another program; not declared by a known program",
-                                   "Shift+Num 5: held by another program; not declared by a known program"));
+              UnorderedElementsAre("Alt+Ctrl+T: " + holderText, "Win+F12: " + holderText,
+                                   "Shift+Num 5: " + holderText));
   EXPECT_THAT(std::vector<std::string>(messages.begin() + 4, messages.end()),
               UnorderedElementsAre("Alt+Ctrl+T: free", "Win+F12: free", "Shift+Num 5: free"));
-  EXPECT_EQ(watch->Output(), watch->StandardOutput()) << "nothing on standard error";
+  // On standard error only what it says before it starts.
+  const std::string standardError = watch->Output().substr(watch->StandardOutput().size());
+  EXPECT_EQ(standardError.rfind("quorvel-cli: note: while it runs, watch also sees which program takes", 0), 0u)
+      << standardError;
+  EXPECT_EQ(std::count(standardError.begin(), standardError.end(), '\n'), 1) << standardError;
 }
 
 // Rounds one after the other: the interrupt lands in the middle of one, which
@@ -74,7 +82,8 @@ TEST_F(X11WatchIntegration, CtrlCInTheMiddleOfARoundEndsItCleanly) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(watch->Interrupt());
   EXPECT_EQ(watch->WaitForExit(), 0) << watch->Output();
-  EXPECT_THAT(testing::WatchMessages(watch->Output()), ElementsAre("watching 2000 combinations every 0.001 s: 1 held"));
+  EXPECT_THAT(testing::WatchMessages(watch->StandardOutput()),
+              ElementsAre("watching 2000 combinations every 0.001 s: 1 held"));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@
 #include "platform/x11/ServerLog.h"
 #include "platform/x11/VirtualKeyMap.h"
 #include "platform/x11/X11GrabInfoKey.h"
-#include "platform/x11/X11PressObserver.h"
+#include "platform/x11/X11Recording.h"
 #include "platform/x11/XcbConnection.h"
 
 namespace qv::platform {
@@ -221,6 +221,16 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
     };
     decoder.IsHeld = [this](const THotkey& hotkey) { return IsHeld(hotkey); };
     return CreateX11PressObserver(std::move(decoder));
+  }
+
+  std::unique_ptr<IGrabRecorder> RecordGrabs() override {
+    auto claims = [this](const THotkey& hotkey) {
+      RefreshIfRemapped();
+      std::vector<TKeyGrab> grabs;
+      for (const TGrab& grab : GrabsOf(hotkey)) grabs.push_back({grab.KeyCode, grab.Mask});
+      return grabs;
+    };
+    return CreateX11GrabRecorder(claims, xcb_get_setup(FConnection.get())->resource_id_base);
   }
 
  private:
