@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/ConfigAt.h"
-#include "common/FakeInput.h"
+#include "fakes/FakeInput.h"
 #include "common/TempFolder.h"
 #include "config/clsCmdLineReader.h"
 #include "config/gfFileVersionInfo.h"
@@ -28,7 +28,7 @@
 #include "model/ResultsText.h"
 #include "persist/clsConfig.h"
 #include "platform/win32/WideString.h"
-#include "support/FakePlatform.h"
+#include "fakes/FakePlatform.h"
 #include "ui/dmMaster.h"
 #include "ui/frmQVmain.h"
 
@@ -39,8 +39,8 @@ namespace fs = std::filesystem;
 using platform::win32::Narrow;
 using platform::win32::Widen;
 using qv::testing::TConfigAt;
-using qv::testing::TFakeKeyboardLayout;
-using qv::testing::TFakeProbe;
+using qv::fakes::TFakeKeyboardLayout;
+using qv::fakes::TFakeProbe;
 using qv::testing::TTempFolder;
 
 // What the program's entry point sets up before its window: the common
@@ -313,7 +313,7 @@ class Win32MainWindowTest : public ::testing::Test {
   TTempFolder Temp;
   fakes::TFakeSystem System;
   fakes::TSystemGuard SystemGuard{&System};
-  TFakeKeyboardLayout Layout{qv::testing::UsPunctuationNames()};
+  TFakeKeyboardLayout Layout{qv::fakes::UsPunctuationNames()};
   TFakeProbe Probe{{HotkeyOf(mcAltCtrl, 'T'), HotkeyOf(mcWin, 0x7B)}};
   std::unique_ptr<TProgramSettings> Settings;
   std::unique_ptr<TMainWindow> Window;
