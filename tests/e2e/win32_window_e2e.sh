@@ -50,12 +50,12 @@ config_has() { tr -d '\r' <"$config" | grep -qx "$1"; }
 
 # Whether both lists, the results (6 columns) and the key groups (3), show grid
 # lines: "on" or "off".
+gridlines_are() {
+  lists=$("$wine_run" "$bin/win32_list_styles.exe" 'Mirelday Quorvel' | tr -d '\r' | sort) || return 1
+  [ "$lists" = "3 columns: gridlines $1"$'\n'"6 columns: gridlines $1" ]
+}
 expect_gridlines() {
-  local lists
-  lists=$("$wine_run" "$bin/win32_list_styles.exe" 'Mirelday Quorvel' | tr -d '\r' | sort) ||
-    fail "the lists' styles could not be read"
-  [ "$lists" = "3 columns: gridlines $1"$'\n'"6 columns: gridlines $1" ] ||
-    fail "grid lines are not $1 in both lists: $lists"
+  gridlines_are "$1" || fail "grid lines are not $1 in both lists: $lists"
 }
 
 # The totals' first field ("Total keys tested:") as a picture: it must not
@@ -251,10 +251,14 @@ cmp "$config" "$out/config-after-first.ini" || fail "/nowriteconfig changed the 
 # Last: ending the session ends every program of the Wine server that has a window.
 step "log-off: the session's end saves a changed tick before the process is ended"
 start_quorvel quorvel-4.log /portable
+# The run is over once its rows can be copied; keys sent before that may be lost.
 keys F9
+clipboard_after ctrl+a ctrl+c >/dev/null || fail "the run before the log-off did not finish"
 # From the results list back to the button, then to the last key group: Punctuation again.
 keys shift+Tab shift+Tab space
 keys ctrl+g
+# Keys are handled in order: once the grid lines are off, the tick before them is set.
+wait_until 10 gridlines_are off || fail "grid lines are still on before the log-off: $lists"
 "$wine_run" wineboot --end-session --shutdown >"$out/wineboot.log" 2>&1 || fail "wineboot could not end the session: $(cat "$out/wineboot.log")"
 for _ in $(seq 1 60); do
   kill -0 "$quorvel_pid" 2>/dev/null || break
