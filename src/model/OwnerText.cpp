@@ -69,23 +69,24 @@ std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::ve
   return text;
 }
 
-std::string NamedByText(platform::TNamedBy namedBy) {
-  switch (namedBy) {
-    case platform::nbReceived: return "seen receiving it";
-    case platform::nbTaken: return "seen taking it";
-    case platform::nbServer: break;
-  }
-  return "named by the X server";
-}
+namespace {
 
-std::string NamedByKey(platform::TNamedBy namedBy) {
-  switch (namedBy) {
-    case platform::nbReceived: return "received";
-    case platform::nbTaken: return "taken";
-    case platform::nbServer: break;
-  }
-  return "server";
-}
+// How a holder was named, in words and as one word for scripts, by TNamedBy.
+struct TNamedByWords {
+  const char* Text;
+  const char* Key;
+};
+constexpr TNamedByWords NamedByWords[] = {
+    {"named by the X server", "server"},
+    {"seen receiving it", "received"},
+    {"seen taking it", "taken"},
+};
+
+}  // namespace
+
+std::string NamedByText(platform::TNamedBy namedBy) { return NamedByWords[namedBy].Text; }
+
+std::string NamedByKey(platform::TNamedBy namedBy) { return NamedByWords[namedBy].Key; }
 
 std::string NamedHolderProgram(const platform::TNamedHolder& holder) {
   std::string file = holder.Path;

@@ -121,17 +121,32 @@ const std::vector<TDeclared> Declared = {
     {"Shift+Win+F11", "i3", "never-started", "config/i3/config", 2, false},
 };
 
-TEST_F(X11OwnersIntegration, EachRunningProgramOwnsWhatItsFileDeclares) {
-  const testing::TEnvironment environment = Environment();
-  testing::TBackgroundProcess openbox({FPaths["openbox"]}, environment);
-  testing::TBackgroundProcess xbindkeys({FPaths["xbindkeys"], "-n"}, environment);
-  testing::TBackgroundProcess sxhkd({FPaths["sxhkd"]}, environment);
-  ASSERT_TRUE(openbox.Started() && xbindkeys.Started() && sxhkd.Started());
+// The three holders, started with the test's files, for as long as the object lives.
+struct THolders {
+  explicit THolders(const testing::TEnvironment& environment, std::map<std::string, std::string>& paths)
+      : Openbox({paths["openbox"]}, environment),
+        Xbindkeys({paths["xbindkeys"], "-n"}, environment),
+        Sxhkd({paths["sxhkd"]}, environment) {}
+  bool Started() const { return Openbox.Started() && Xbindkeys.Started() && Sxhkd.Started(); }
+  testing::TBackgroundProcess Openbox;
+  testing::TBackgroundProcess Xbindkeys;
+  testing::TBackgroundProcess Sxhkd;
+};
 
+// What the running holders declare.
+std::vector<std::string> RunningDeclared() {
   std::vector<std::string> running;
   for (const TDeclared& d : Declared) {
     if (d.Running) running.push_back(d.Combination);
   }
+  return running;
+}
+
+TEST_F(X11OwnersIntegration, EachRunningProgramOwnsWhatItsFileDeclares) {
+  THolders holders(Environment(), FPaths);
+  ASSERT_TRUE(holders.Started());
+
+  const std::vector<std::string> running = RunningDeclared();
   WaitUntilHeld(running);
 
   const testing::TProcessResult run = Cli({"test", "--chords", "all", "--groups", "all", "--format", "json"});
@@ -206,17 +221,11 @@ class X11ServerNamedOwners : public X11OwnersIntegration {
 };
 
 TEST_F(X11ServerNamedOwners, TheServerNamesEachHolderWithItsProcessAndTheKeyboardMapStays) {
-  const testing::TEnvironment environment = Environment();
-  testing::TBackgroundProcess openbox({FPaths["openbox"]}, environment);
-  testing::TBackgroundProcess xbindkeys({FPaths["xbindkeys"], "-n"}, environment);
-  testing::TBackgroundProcess sxhkd({FPaths["sxhkd"]}, environment);
-  ASSERT_TRUE(openbox.Started() && xbindkeys.Started() && sxhkd.Started());
+  THolders holders(Environment(), FPaths);
+  ASSERT_TRUE(holders.Started());
   const std::map<std::string, const testing::TBackgroundProcess*> bySource = {
-      {"xbindkeys", &xbindkeys}, {"sxhkd", &sxhkd}, {"Openbox", &openbox}};
-  std::vector<std::string> running;
-  for (const TDeclared& d : Declared) {
-    if (d.Running) running.push_back(d.Combination);
-  }
+      {"xbindkeys", &holders.Xbindkeys}, {"sxhkd", &holders.Sxhkd}, {"Openbox", &holders.Openbox}};
+  const std::vector<std::string> running = RunningDeclared();
   WaitUntilHeld(running);
   const std::vector<std::uint32_t> mapBefore = KeyboardMap();
   ASSERT_FALSE(mapBefore.empty());
@@ -245,7 +254,7 @@ TEST_F(X11ServerNamedOwners, TheServerNamesEachHolderWithItsProcessAndTheKeyboar
   const testing::TProcessResult text = Cli({"who", "--list", "--chords", "2", "--groups", "alpha"});
   ASSERT_EQ(text.ExitCode, 0) << text.Err;
   const std::string xbindkeysHolder =
-      "xbindkeys (pid " + std::to_string(xbindkeys.Pid()) + ", " + FPaths["xbindkeys"] + " -n)";
+      "xbindkeys (pid " + std::to_string(holders.Xbindkeys.Pid()) + ", " + FPaths["xbindkeys"] + " -n)";
   EXPECT_EQ(text.Out, "Alt+Ctrl+Y: held by " + xbindkeysHolder + "; named by the X server\n" +
                           "Ctrl+Win+F: held by " + xbindkeysHolder + "; named by the X server\n");
 }

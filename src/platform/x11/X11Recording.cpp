@@ -146,18 +146,19 @@ struct TRecordedPress {
   std::uint32_t ClientBase = 0;
 };
 
-xcb_record_range_t DeliveredKeyPresses() {
+// A range of nothing but the given core requests, or delivered events.
+xcb_record_range_t RangeOf(xcb_record_range_8_t xcb_record_range_t::*part, std::uint8_t first, std::uint8_t last) {
   xcb_record_range_t range;
   std::memset(&range, 0, sizeof range);
-  range.delivered_events.first = XCB_KEY_PRESS;
-  range.delivered_events.last = XCB_KEY_PRESS;
+  (range.*part).first = first;
+  (range.*part).last = last;
   return range;
 }
 
 class TX11PressObserver final : public IPressObserver {
  public:
   explicit TX11PressObserver(TPressDecoder decoder)
-      : FRecord(DeliveredKeyPresses(), std::nullopt), FDecoder(std::move(decoder)) {}
+      : FRecord(RangeOf(&xcb_record_range_t::delivered_events, XCB_KEY_PRESS, XCB_KEY_PRESS), std::nullopt), FDecoder(std::move(decoder)) {}
 
   std::optional<TObservedPress> NextPress(std::chrono::milliseconds timeout) override {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -205,18 +206,10 @@ class TX11PressObserver final : public IPressObserver {
   std::deque<TRecordedPress> FPending;
 };
 
-xcb_record_range_t KeyGrabRequests() {
-  xcb_record_range_t range;
-  std::memset(&range, 0, sizeof range);
-  range.core_requests.first = XCB_GRAB_KEY;
-  range.core_requests.last = XCB_UNGRAB_KEY;
-  return range;
-}
-
 class TX11GrabRecorder final : public IGrabRecorder {
  public:
   TX11GrabRecorder(std::function<std::vector<TKeyGrab>(const THotkey&)> claims, std::uint32_t self)
-      : FRecord(KeyGrabRequests(), self), FClaims(std::move(claims)) {}
+      : FRecord(RangeOf(&xcb_record_range_t::core_requests, XCB_GRAB_KEY, XCB_UNGRAB_KEY), self), FClaims(std::move(claims)) {}
 
   std::vector<TNamedHolder> TakersOf(const THotkey& hotkey) override {
     // Whatever has arrived so far: a grab that the probe saw refused was
