@@ -50,6 +50,26 @@ config_has() { tr -d '\r' <"$config" | grep -qx "$1"; }
 
 # Whether both lists, the results (6 columns) and the key groups (3), show grid
 # lines: "on" or "off".
+# Whether Ctrl+A, Ctrl+C in the results list copies rows.
+rows_copied() {
+  printf '' | xclip -selection clipboard -i >/dev/null 2>&1
+  keys ctrl+a ctrl+c
+  sleep 0.5
+  [ -n "$(xclip -o -selection clipboard 2>/dev/null)" ]
+}
+
+# F9, then the rows copied. An F9 sent the moment the window appears may be
+# lost, before Wine has given the window the keyboard: then it is pressed again.
+run_and_copy() {
+  for _ in 1 2 3; do
+    keys F9
+    if wait_until 10 rows_copied; then
+      xclip -o -selection clipboard
+      return 0
+    fi
+  done
+  return 1
+}
 gridlines_are() {
   lists=$("$wine_run" "$bin/win32_list_styles.exe" 'Mirelday Quorvel' | tr -d '\r' | sort) || return 1
   [ "$lists" = "3 columns: gridlines $1"$'\n'"6 columns: gridlines $1" ]
@@ -228,8 +248,7 @@ start_quorvel quorvel-2.log /portable
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$X $Y $WIDTH $HEIGHT" = "$moved" ] || fail "the window came back at $X $Y $WIDTH $HEIGHT, not $moved"
 expect_gridlines on
-keys F9
-restored=$(clipboard_after ctrl+a ctrl+c) || fail "nothing copied in the second start"
+restored=$(run_and_copy) || fail "nothing copied in the second start"
 [ "$restored" = "$(cli --no-header --show active)" ] || fail "the second start does not show the saved choices"
 ! grep -q $'\tPunctuation\t' <<<"$restored" || fail "Punctuation is still ticked"
 shot second-start
@@ -252,8 +271,7 @@ cmp "$config" "$out/config-after-first.ini" || fail "/nowriteconfig changed the 
 step "log-off: the session's end saves a changed tick before the process is ended"
 start_quorvel quorvel-4.log /portable
 # The run is over once its rows can be copied; keys sent before that may be lost.
-keys F9
-clipboard_after ctrl+a ctrl+c >/dev/null || fail "the run before the log-off did not finish"
+run_and_copy >/dev/null || fail "the run before the log-off did not happen"
 # From the results list back to the button, then to the last key group: Punctuation again.
 keys shift+Tab shift+Tab space
 keys ctrl+g
