@@ -20,7 +20,9 @@ class TWin32ProcessTable final : public IProcessTable {
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
-      names.push_back(win32::Narrow(entry.szExeFile));
+      // A process that is still starting (or already ending) may have no
+      // executable name yet; it names no program.
+      if (entry.szExeFile[0] != L'\0') names.push_back(win32::Narrow(entry.szExeFile));
     }
     CloseHandle(snapshot);
     return names;
