@@ -11,9 +11,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/posix/ProcLinks.h"
+
 namespace qv::platform::x11 {
 
 namespace {
+
+using posix::ReadLink;
 
 bool IsDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -21,12 +25,6 @@ bool IsDigits(std::string_view text) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   }
   return true;
-}
-
-std::string ReadLink(const std::string& path) {
-  char target[4096];
-  const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
 }
 
 bool IsReadableFile(const std::string& path) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/HotkeyProbe.h"
+#include "platform/posix/ProcLinks.h"
 #include "platform/x11/ServerGrabList.h"
 #include "platform/x11/ServerLog.h"
 #include "platform/x11/VirtualKeyMap.h"
@@ -91,14 +92,6 @@ TModifierMasks ReadModifierMasks(xcb_connection_t* connection, xcb_key_symbols_t
   masks.Alt = alt ? alt : meta;
   masks.Win = super ? super : hyper;
   return masks;
-}
-
-// The executable of a process this user may look at; empty otherwise.
-std::string ExecutableOf(long pid) {
-  if (pid <= 0) return {};
-  char target[4096];
-  const ssize_t length = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
-  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
 }
 
 class TX11HotkeyProbe final : public IHotkeyProbe {
@@ -206,7 +199,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
           return (grab.KeyCode == 0 || grab.KeyCode == claim.KeyCode) &&
                  (grab.AnyModifier || grab.Modifiers == claim.Mask);
         });
-        const TNamedHolder holder{grab.Pid, grab.Command, ExecutableOf(grab.Pid), nbServer};
+        const TNamedHolder holder{grab.Pid, grab.Command, posix::ExecutableOf(grab.Pid), nbServer};
         std::vector<TNamedHolder>& named = answer.Holders[i];
         if (matches && std::find(named.begin(), named.end(), holder) == named.end()) named.push_back(holder);
       }

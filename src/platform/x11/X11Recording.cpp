@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "platform/posix/ProcLinks.h"
 #include "platform/x11/XcbConnection.h"
 
 namespace qv::platform::x11 {
@@ -21,12 +22,6 @@ namespace {
 constexpr std::uint16_t AnyModifier = 0x8000;
 constexpr std::uint8_t AnyKey = 0;
 
-std::string ReadLink(const std::string& path) {
-  char target[4096];
-  const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-  return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
-}
-
 // The program behind a process id, as far as this user may look.
 TNamedHolder ProcessHolder(long pid, TNamedBy namedBy) {
   TNamedHolder holder;
@@ -34,7 +29,7 @@ TNamedHolder ProcessHolder(long pid, TNamedBy namedBy) {
   holder.NamedBy = namedBy;
   if (pid <= 0) return holder;
   const std::string proc = "/proc/" + std::to_string(pid);
-  holder.Path = ReadLink(proc + "/exe");
+  holder.Path = posix::ExecutableOf(pid);
   if (holder.Path.empty()) {
     std::ifstream cmdline(proc + "/cmdline");
     std::getline(cmdline, holder.Command, '\0');
