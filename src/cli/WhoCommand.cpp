@@ -74,7 +74,7 @@ int RunWhoPressed(const TWhoOptions& options, std::ostream& out, std::ostream& e
   TProbeSession session;
   std::unique_ptr<platform::IPressObserver> observer;
   try {
-    observer = session.Probe().ObservePresses();
+    observer = session.Probe().ObservePresses(platform::TObserveOptions{});
   } catch (const platform::EObservationUnavailable& e) {
     err << ProgramName << ": " << e.what() << '\n';
     return ecUnavailable;

@@ -35,7 +35,11 @@ class TRegistryProbe final : public platform::IHotkeyProbe {
     return FInner->NameHolders(hotkeys);
   }
 
-  std::unique_ptr<platform::IPressObserver> ObservePresses() override { return FInner->ObservePresses(); }
+  bool CanNameHolders() const override { return FInner->CanNameHolders(); }
+  std::unique_ptr<platform::IPressObserver> ObservePresses(const platform::TObserveOptions& options) override {
+    return FInner->ObservePresses(options);
+  }
+  bool CanKeepHoldersFromActing() const override { return FInner->CanKeepHoldersFromActing(); }
   std::unique_ptr<platform::IGrabRecorder> RecordGrabs() override { return FInner->RecordGrabs(); }
 
   std::string Notice() const override {

@@ -16,7 +16,7 @@ TNamedHolders IHotkeyProbe::NameHolders(std::span<const THotkey> hotkeys) {
   return answer;
 }
 
-std::unique_ptr<IPressObserver> IHotkeyProbe::ObservePresses() {
+std::unique_ptr<IPressObserver> IHotkeyProbe::ObservePresses(const TObserveOptions&) {
   throw EObservationUnavailable("this system cannot show which program receives a key press");
 }
 

@@ -49,6 +49,8 @@ struct TNamedHolder {
   // Its executable; empty when it cannot be looked at.
   std::string Path;
   TNamedBy NamedBy = nbServer;
+  // The class of its window where the system knows one ("XTerm"); else empty.
+  std::string WindowClass;
   friend bool operator==(const TNamedHolder&, const TNamedHolder&) = default;
 };
 
@@ -90,6 +92,13 @@ class IGrabRecorder {
   virtual std::vector<TNamedHolder> TakersOf(const THotkey& hotkey) = 0;
 };
 
+// How an observation treats the presses it sees.
+struct TObserveOptions {
+  // Where the system allows it (see CanKeepHoldersFromActing), the holder
+  // does not act on an observed press: it never gets it.
+  bool KeepHolderFromActing = true;
+};
+
 // The system cannot be observed: no way to see who receives a press here.
 class EObservationUnavailable : public Exception {
  public:
@@ -112,10 +121,15 @@ class IHotkeyProbe {
   // Never called while a run probes: asking may change the keyboard map for
   // a moment. The default names nobody and says so in the note.
   virtual TNamedHolders NameHolders(std::span<const THotkey> hotkeys);
+  // Whether NameHolders can name anybody here (false: it only says why not).
+  virtual bool CanNameHolders() const { return false; }
   // Starts watching which program receives each key press. The probe must
-  // outlive the observer. Throws EObservationUnavailable where the system
-  // cannot be watched; the default always does.
-  virtual std::unique_ptr<IPressObserver> ObservePresses();
+  // outlive the observer, and the observer is used by the thread that created
+  // it. Throws EObservationUnavailable where the system cannot be watched;
+  // the default always does.
+  virtual std::unique_ptr<IPressObserver> ObservePresses(const TObserveOptions& options);
+  // Whether an observation can keep the holder from acting on a press.
+  virtual bool CanKeepHoldersFromActing() const { return false; }
   // Starts keeping which programs take which combinations. The probe must
   // outlive the recorder; its own claims are not kept. Throws
   // EObservationUnavailable where the system cannot be watched (the default).

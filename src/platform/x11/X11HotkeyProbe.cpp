@@ -207,7 +207,10 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
     return answer;
   }
 
-  std::unique_ptr<IPressObserver> ObservePresses() override {
+  bool CanNameHolders() const override { return true; }
+
+  // X11 cannot keep the holder from acting: the observer only looks on.
+  std::unique_ptr<IPressObserver> ObservePresses(const TObserveOptions&) override {
     TPressDecoder decoder;
     decoder.Combinations = [this](std::uint8_t keyCode, std::uint16_t state) {
       return CombinationsOf(keyCode, state);
