@@ -80,6 +80,9 @@ class IPressObserver {
   virtual ~IPressObserver() = default;
   // The next press of a key that is no modifier; nullopt when none came in time.
   virtual std::optional<TObservedPress> NextPress(std::chrono::milliseconds timeout) = 0;
+  // Something the user should know about what this observation cannot see
+  // (one line); empty if nothing.
+  virtual std::string Notice() const { return {}; }
 };
 
 // Keeps, from its creation to its destruction, which programs take which
