@@ -106,7 +106,7 @@ int RunWhoPressed(const TWhoOptions& options, std::ostream& out, std::ostream& e
       }
     } else {
       out << (press->Held ? NamedOwnerLine(chord, keyCode, {press->Holder})
-                          : combination + ": not held (delivered to the focused window)")
+                          : combination + ": " + NotHeldPressText)
           << std::endl;
     }
   }

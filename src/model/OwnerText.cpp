@@ -48,11 +48,20 @@ std::string OwnerLine(TModChord chord, int keyCode, bool held, const std::vector
          (summary.empty() ? "" : "; " + summary);
 }
 
-std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners) {
+std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners,
+                          const std::vector<platform::TNamedHolder>& named) {
   const std::string combination = CombinationText(chord, keyCode);
-  std::string text = combination + (held ? " is held by another program." : " is free.") + "\r\n";
+  std::string text;
+  if (!named.empty()) {
+    // "Alt+Ctrl+T: held by ...; seen receiving it" as a sentence.
+    const std::string line = NamedOwnerLine(chord, keyCode, named);
+    text = combination + " is" + line.substr(combination.size() + 1) + ".\r\n";
+    text += "The system named this holder itself: it is exact, and wins where a declaration names another.\r\n";
+  } else {
+    text = combination + (held ? " is held by another program." : " is free.") + "\r\n";
+  }
   if (owners.empty()) {
-    text += held ? "No known program declares it.\r\n" : "";
+    text += held && named.empty() ? "No known program declares it.\r\n" : "";
   } else {
     text += "\r\nDeclared by:\r\n";
     for (const TOwnerBinding* owner : owners) {
@@ -63,9 +72,13 @@ std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::ve
       text += "  " + owner->Holder + (owner->Running ? " is running" : " is not running") + "\r\n";
     }
   }
-  text +=
-      "\r\nThe system does not say which program holds a hotkey: these are the declarations in the "
-      "configuration of known programs, and whether those programs run now.\r\n";
+  if (named.empty()) {
+    text +=
+        "\r\nThe system does not say which program holds a hotkey: these are the declarations in the "
+        "configuration of known programs, and whether those programs run now.\r\n";
+  } else if (!owners.empty()) {
+    text += "\r\nThe declarations are the configuration of known programs, and whether those programs run now.\r\n";
+  }
   return text;
 }
 

@@ -30,9 +30,10 @@ std::string OwnerSummary(bool held, const std::vector<const TOwnerBinding*>& own
 std::string OwnerLine(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners);
 
 // The evidence for one combination, several lines ended by CR LF: the probe's
-// answer, then each declaration with its source, file and line and whether its
-// program runs.
-std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners);
+// answer, or the holders the system named (exact, so they come first), then
+// each declaration with its source, file and line and whether its program runs.
+std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners,
+                          const std::vector<platform::TNamedHolder>& named = {});
 
 // Owners that the system itself names are exact, not likely:
 // "named by the X server", "seen receiving it", "seen taking it".
@@ -48,5 +49,7 @@ std::string NamedHolderDescription(const platform::TNamedHolder& holder);
 // A held combination with the holders the system named (at least one):
 // "Alt+Ctrl+T: held by xbindkeys (pid 4711, xbindkeys -n); named by the X server".
 std::string NamedOwnerLine(TModChord chord, int keyCode, const std::vector<platform::TNamedHolder>& holders);
+// What is said of a press that no holder received.
+inline constexpr const char* NotHeldPressText = "not held (delivered to the focused window)";
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "VersionRecord.h"
 #include "model/QVdecl.h"
 #include "model/gfKeyboard.h"
+#include "platform/TargetOS.h"
 
 namespace qv::ui {
 
@@ -52,6 +53,10 @@ std::array<TAction, ActionCount> DefaultActions() {
   a[aAbout] = {std::string("&About ") + version::ProgramName, plain(VK_F1_CODE)};
   a[aHotkeyListWhoHolds] = {"&Who Holds This Hotkey?", none};
   a[aHotkeyListCompare] = {"Co&mpare with Saved Results...", none};
+  a[aHotkeyListIdentify] = {"Identify by &Pressing...", none};
+  // Only an X server keeps a list of who holds what.
+  a[aHotkeyListAskServer] = {"As&k the X Server Who Holds Them", none};
+  a[aHotkeyListAskServer].Hidden = TargetIsWindows;
   return a;
 }
 
@@ -91,7 +96,8 @@ const std::vector<TMenuItem>& MenuItems(TMenuId menu) {
           Sub("&File", {Item(aTestHotkeys, siTest), Line(), Item(aExit)}),
           Sub("&Result list", {Item(aHotkeyListShowAll), Item(aHotkeyListShowOnlyActive),
                                Item(aHotkeyListShowOnlyInactive), Line(), Item(aHotkeyListCopy),
-                               Item(aHotkeyListSave), Line(), Item(aHotkeyListSelectAll)}),
+                               Item(aHotkeyListSave), Line(), Item(aHotkeyListSelectAll), Line(),
+                               Item(aHotkeyListIdentify), Item(aHotkeyListAskServer)}),
           Sub("&Modifier keys", ChordCommands()),
           Sub("&Key groups", GroupCommands()),
           Sub("&View", {Item(aShowGridlines)}),
@@ -99,7 +105,7 @@ const std::vector<TMenuItem>& MenuItems(TMenuId menu) {
       },
       ChordCommands(),
       GroupCommands(),
-      std::vector<TMenuItem>{Item(aHotkeyListWhoHolds), Line(), Item(aHotkeyListCopy), Item(aHotkeyListSave),
+      std::vector<TMenuItem>{Item(aHotkeyListWhoHolds), Item(aHotkeyListIdentify), Item(aHotkeyListAskServer), Line(), Item(aHotkeyListCopy), Item(aHotkeyListSave),
                              Item(aHotkeyListCompare), Line(), Item(aHotkeyListSelectAll), Line(),
                              Item(aHotkeyListShowAll), Item(aHotkeyListShowOnlyActive),
                              Item(aHotkeyListShowOnlyInactive), Line(), Item(aShowGridlines)},

@@ -35,8 +35,10 @@ enum TActionId : std::uint8_t {
   // Added last, so that the ids before them keep their values.
   aHotkeyListWhoHolds,
   aHotkeyListCompare,
+  aHotkeyListIdentify,
+  aHotkeyListAskServer,
 };
-inline constexpr int ActionCount = aHotkeyListCompare + 1;
+inline constexpr int ActionCount = aHotkeyListAskServer + 1;
 
 // A key with modifiers: Windows virtual-key code and the hotkey modifier flags
 // (Alt 0x1, Ctrl 0x2, Shift 0x4). KeyCode 0 is no shortcut.

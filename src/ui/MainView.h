@@ -53,6 +53,24 @@ struct TWindowPlacement {
   friend bool operator==(const TWindowPlacement&, const TWindowPlacement&) = default;
 };
 
+// How often a view's open identification dialog calls IdentifyTick.
+inline constexpr int IdentifyTickMilliseconds = 15;
+
+// One press in the identification dialog, in the order of IdentifyListColumns.
+inline constexpr int IdentifyColumnCount = 5;
+using TIdentifyRow = std::array<std::string, IdentifyColumnCount>;
+
+// What the identification dialog says and offers when it opens.
+struct TIdentifyDialogRequest {
+  std::string Title;
+  // What is watched, for how long and what is kept, in plain words.
+  std::string Explanation;
+  // The check box that keeps the holder from acting on a press, where the
+  // system allows that; not shown otherwise.
+  bool OffersKeepFromActing = false;
+  bool KeepFromActing = true;
+};
+
 class IMainView {
  public:
   virtual ~IMainView() = default;
@@ -113,6 +131,23 @@ class IMainView {
   virtual void ShowAbout() = 0;
   // The evidence of who holds a hotkey: a title and lines ended by CR LF.
   virtual void ShowOwnerEvidence(const std::string& title, const std::string& text) = 0;
+  // The owners of the rows changed: the status bar's owner line (and any
+  // tooltip shown) reads them again.
+  virtual void OwnersChanged() = 0;
+  // Selects the row alone, makes it the current one and scrolls it into view.
+  virtual void SetCurrentResultRow(int row) = 0;
+
+  // --- the identification dialog: modeless, at most one. While it is open
+  // the view calls the controller's IdentifyTick every IdentifyTickMilliseconds,
+  // tells it when the check box changes, and when the dialog closes.
+  // Opens it with no rows, or brings the open one to the front.
+  virtual void ShowIdentifyDialog(const TIdentifyDialogRequest& request) = 0;
+  virtual void AddIdentifyRow(const TIdentifyRow& row) = 0;
+  // One line under the rows; empty hides it.
+  virtual void SetIdentifyStatus(const std::string& text) = 0;
+  // Closes it without calling back.
+  virtual void CloseIdentifyDialog() = 0;
+
   // The top-level error report.
   virtual void ShowError(const std::string& message) = 0;
 

@@ -59,6 +59,21 @@ inline constexpr int TotalsFieldWidth = 154;
 inline constexpr int VersionFieldWidth = 134;
 inline constexpr int HelpMargin = 3;
 
+// The identification dialog's list, in TIdentifyRow order, and its size.
+inline constexpr std::array<TListColumn, IdentifyColumnCount> IdentifyListColumns = {{
+    {"Combination", 130},
+    {"Program", 110},
+    {"PID", 60},
+    {"Path", 200},
+    {"How", 220},
+}};
+inline constexpr int IdentifyClientWidth = 760;
+inline constexpr int IdentifyClientHeight = 320;
+// No accelerator: the dialog is there for pressing combinations, and one of
+// them must not tick the box.
+inline constexpr const char* KeepFromActingCaption = "Keep the program from acting on the press";
+inline constexpr const char* IdentifyCloseCaption = "Close";
+
 // Asked when ".txt" was added to the chosen name and that file exists.
 inline constexpr const char* ReplacePromptTitle = "Confirm Save As";
 inline std::string ReplacePrompt(const std::string& fileName) {

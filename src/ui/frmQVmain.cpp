@@ -1,6 +1,7 @@
 #include "ui/frmQVmain.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <utility>
 #include <numeric>
@@ -8,6 +9,7 @@
 #include "VersionRecord.h"
 #include "config/clsSysFolders.h"
 #include "config/gfFileVersionInfo.h"
+#include "model/HotkeyText.h"
 #include "model/OwnerText.h"
 #include "model/clsGroupListing.h"
 #include "persist/clsConfig.h"
@@ -236,6 +238,8 @@ void TFormMain::Dispatch(TActionId id) {
       break;
     case aHotkeyListWhoHolds: ShowOwnerEvidenceExecute(); break;
     case aHotkeyListCompare: CompareWithSavedResults(); break;
+    case aHotkeyListIdentify: IdentifyExecute(); break;
+    case aHotkeyListAskServer: AskServerExecute(); break;
   }
 }
 
@@ -246,6 +250,8 @@ void TFormMain::ActionListMainUpdate() {
   }
   // A run whose rows the filter or an earlier comparison hides can still be compared.
   SetActionEnabled(aHotkeyListCompare, FHasRun && FHotkeys.Count() > 0);
+  // Asking the server presses a key of its own, which an observation would see.
+  SetActionEnabled(aHotkeyListAskServer, FHasRun && FHotkeys.Count() > 0 && !Identifying());
 }
 
 // ----------------------------------------------------------- view settings
@@ -284,6 +290,11 @@ void TFormMain::RunHotkeyTest() {
     const std::string counts =
         ChangeCounts(CompareResults(*previous, RunEntries()), "no longer tested", "newly tested");
     FRunChanges = counts.empty() ? "No change since the previous run" : counts + " since the previous run";
+  }
+  // A holder named earlier no longer holds what this run finds free.
+  for (int i = 0; i < FHotkeys.Count(); ++i) {
+    const TKey& key = std::as_const(FHotkeys).Items(i);
+    if (!key.ProbedRegistered()) FNamedHolders.erase({key.ModChord(), key.KeyCode()});
   }
   // Read after the probe, so that what runs is seen as the probe saw it. A
   // lookup that fails costs the owners, never the probe's answers.
@@ -439,9 +450,25 @@ const TKey* TFormMain::RowKey(int row) const {
   return &std::as_const(FHotkeys).Items(FRowKeys[static_cast<std::size_t>(row)]);
 }
 
+std::vector<platform::TNamedHolder> TFormMain::NamedHoldersOf(TModChord chord, int keyCode) const {
+  const auto found = FNamedHolders.find({chord, keyCode});
+  return found == FNamedHolders.end() ? std::vector<platform::TNamedHolder>() : found->second;
+}
+
+int TFormMain::DisplayRowOf(TModChord chord, int keyCode) const {
+  for (std::size_t row = 0; row < FRowKeys.size(); ++row) {
+    const TKey& key = std::as_const(FHotkeys).Items(FRowKeys[row]);
+    if (key.ModChord() == chord && key.KeyCode() == keyCode) return static_cast<int>(row);
+  }
+  return -1;
+}
+
 std::string TFormMain::OwnerText(int row) const {
   const TKey* key = RowKey(row);
   if (!key) return {};
+  // An owner the system named is exact and wins over the likely ones.
+  const std::vector<platform::TNamedHolder> named = NamedHoldersOf(key->ModChord(), key->KeyCode());
+  if (!named.empty()) return NamedOwnerLine(key->ModChord(), key->KeyCode(), named);
   return OwnerLine(key->ModChord(), key->KeyCode(), key->ProbedRegistered(),
                    FOwners.OwnersOf(key->ModChord(), key->KeyCode()));
 }
@@ -450,8 +477,155 @@ std::string TFormMain::OwnerEvidence(int row) const {
   const TKey* key = RowKey(row);
   if (!key) return {};
   return qv::OwnerEvidence(key->ModChord(), key->KeyCode(), key->ProbedRegistered(),
-                           FOwners.OwnersOf(key->ModChord(), key->KeyCode()));
+                           FOwners.OwnersOf(key->ModChord(), key->KeyCode()),
+                           NamedHoldersOf(key->ModChord(), key->KeyCode()));
 }
+
+void TFormMain::AskServerExecute() {
+  const std::string title = StripAccelerator(FActions[aHotkeyListAskServer].Caption);
+  std::vector<const TKey*> held;
+  std::vector<platform::THotkey> hotkeys;
+  for (int i = 0; i < FHotkeys.Count(); ++i) {
+    const TKey& key = std::as_const(FHotkeys).Items(i);
+    if (!key.ProbedRegistered()) continue;
+    held.push_back(&key);
+    hotkeys.push_back(HotkeyOf(key.ModChord(), key.KeyCode()));
+  }
+  if (held.empty()) {
+    FView.ShowOwnerEvidence(title, "No combination of the last test is held.\r\n");
+    return;
+  }
+  platform::TNamedHolders named;
+  {
+    TBusyCursor busy(FView);
+    named = platform::HotkeyProbe().NameHolders(hotkeys);
+  }
+  if (!named.Note.empty()) {
+    // Nothing is guessed: the likely owners stay as they were.
+    FView.ShowOwnerEvidence(title, "The X server named no holder: " + named.Note + ".\r\n");
+    return;
+  }
+  int count = 0;
+  for (std::size_t i = 0; i < held.size() && i < named.Holders.size(); ++i) {
+    const std::pair<TModChord, int> combination{held[i]->ModChord(), held[i]->KeyCode()};
+    if (!named.Holders[i].empty()) {
+      FNamedHolders[combination] = named.Holders[i];
+      ++count;
+    } else if (const auto old = FNamedHolders.find(combination);
+               old != FNamedHolders.end() && !old->second.empty() && old->second.front().NamedBy == platform::nbServer) {
+      // The server's earlier answer, which it no longer gives.
+      FNamedHolders.erase(old);
+    }
+  }
+  FView.OwnersChanged();
+  FView.SetChangeStatus("The X server named the holders of " + std::to_string(count) + " of " +
+                        std::to_string(held.size()) + " held combinations");
+}
+
+// ------------------------------------------------- identification by pressing
+
+namespace {
+
+std::string IdentifyExplanation(bool canKeepFromActing) {
+  const std::string program = version::ProgramName;
+  if (canKeepFromActing) {
+    return "To see who receives a combination, " + program +
+           " watches the hotkey messages of all programs while this window is open. Press the combinations to "
+           "identify. Only each combination and the program that receives it are kept; closing this window ends "
+           "the watch.";
+  }
+  return "To see who receives a combination, " + program +
+         " watches which program each key press goes to while this window is open. Press the combinations to "
+         "identify. Only each combination and the program that receives it are kept; closing this window ends the "
+         "watch. The program that holds a combination still acts on the press: this system offers no way to stop "
+         "that.";
+}
+
+}  // namespace
+
+void TFormMain::IdentifyExecute() {
+  if (!Identifying()) StartObserving();
+  TIdentifyDialogRequest request;
+  request.Title = StripAccelerator(FActions[aHotkeyListIdentify].Caption);
+  if (request.Title.ends_with("...")) request.Title.resize(request.Title.size() - 3);
+  request.OffersKeepFromActing = platform::HotkeyProbe().CanKeepHoldersFromActing();
+  request.KeepFromActing = FKeepFromActing;
+  request.Explanation = IdentifyExplanation(request.OffersKeepFromActing);
+  FView.ShowIdentifyDialog(request);
+  const std::string notice = FObserver->Notice();
+  FView.SetIdentifyStatus(notice.empty() ? "Waiting for a press..." : notice);
+  ActionListMainUpdate();
+}
+
+void TFormMain::StartObserving() {
+  platform::TObserveOptions options;
+  options.KeepHolderFromActing = FKeepFromActing;
+  try {
+    FObserver = platform::HotkeyProbe().ObservePresses(options);
+  } catch (const platform::EObservationUnavailable& e) {
+    throw Exception(std::string("Cannot identify by pressing: ") + e.what());
+  }
+}
+
+void TFormMain::StopObserving() {
+  FObserver.reset();
+  ActionListMainUpdate();
+}
+
+void TFormMain::IdentifyTick() {
+  // Whatever came since the last tick, but never so much that the window stops answering.
+  for (int taken = 0; FObserver && taken < 64; ++taken) {
+    std::optional<platform::TObservedPress> press;
+    try {
+      press = FObserver->NextPress(std::chrono::milliseconds(0));
+    } catch (const std::exception& e) {
+      StopObserving();
+      FView.SetIdentifyStatus(std::string("The watch ended: ") + e.what());
+      return;
+    }
+    if (!press) return;
+    IdentifiedPress(*press);
+  }
+}
+
+void TFormMain::IdentifiedPress(const platform::TObservedPress& press) {
+  const TModChord chord = ModChordOf(press.Hotkey.Modifiers);
+  const int keyCode = static_cast<int>(press.Hotkey.KeyCode);
+  TIdentifyRow cells;
+  cells[0] = CombinationText(chord, keyCode);
+  if (press.Held) {
+    cells[1] = NamedHolderProgram(press.Holder);
+    cells[2] = press.Holder.Pid > 0 ? std::to_string(press.Holder.Pid) : std::string();
+    cells[3] = press.Holder.Path;
+    cells[4] = NamedByText(press.Holder.NamedBy);
+    FNamedHolders[{chord, keyCode}] = {press.Holder};
+  } else {
+    cells[4] = NotHeldPressText;
+    FNamedHolders.erase({chord, keyCode});
+  }
+  FView.AddIdentifyRow(cells);
+  const std::string notice = FObserver->Notice();
+  FView.SetIdentifyStatus(notice);
+  const int row = DisplayRowOf(chord, keyCode);
+  if (row >= 0) FView.SetCurrentResultRow(row);
+  FView.OwnersChanged();
+}
+
+void TFormMain::IdentifyKeepFromActingChanged(bool keep) {
+  if (keep == FKeepFromActing) return;
+  FKeepFromActing = keep;
+  if (!Identifying()) return;
+  // The hook is set anew with the other setting; presses in between are lost.
+  FObserver.reset();
+  try {
+    StartObserving();
+  } catch (const std::exception& e) {
+    FView.SetIdentifyStatus(e.what());
+    ActionListMainUpdate();
+  }
+}
+
+void TFormMain::IdentifyClosed() { StopObserving(); }
 
 void TFormMain::ShowOwnerEvidenceExecute() {
   const std::vector<int> selected = FView.SelectedResultRows();
@@ -592,7 +766,13 @@ void TFormMain::SaveSettings(bool reportFailure) {
   SaveFormState(state.Placement, reportFailure);
 }
 
-void TFormMain::FormDestroy() { FHotkeys.Clear(); }
+void TFormMain::FormDestroy() {
+  if (Identifying()) {
+    FView.CloseIdentifyDialog();
+    StopObserving();
+  }
+  FHotkeys.Clear();
+}
 
 // ------------------------------------------------------------ window state
 

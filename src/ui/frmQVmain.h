@@ -7,6 +7,8 @@
 // events here.
 
 #include <array>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "model/QVdecl.h"
 #include "model/ResultsCompare.h"
 #include "model/clsKey.h"
+#include "platform/HotkeyProbe.h"
 #include "ui/Actions.h"
 #include "ui/MainView.h"
 
@@ -92,6 +95,19 @@ class TFormMain {
   // The evidence that "Who Holds This Hotkey?" shows: source, file and line
   // of each declaration and whether its program runs.
   std::string OwnerEvidence(int row) const;
+  // The programs the system itself named as holders of the combination (the
+  // X server's list, or a press seen received); empty when none.
+  std::vector<platform::TNamedHolder> NamedHoldersOf(TModChord chord, int keyCode) const;
+
+  // --- identification by pressing: the dialog's events
+  // Takes the presses seen since the last tick into the dialog and the rows.
+  void IdentifyTick();
+  // The dialog's check box changed: the observation starts again with it.
+  void IdentifyKeepFromActingChanged(bool keep);
+  // The dialog was closed: the observation ends with it.
+  void IdentifyClosed();
+  bool Identifying() const { return FObserver != nullptr; }
+
   // Where the declarations come from; each test run reads them anew. The
   // system's own sources until replaced.
   void SetOwnerSources(TOwnerSources sources) { FOwnerSources = std::move(sources); }
@@ -124,6 +140,14 @@ class TFormMain {
   void SaveFormState(const TWindowPlacement& placement, bool reportFailure);
   void Dispatch(TActionId id);
   void ShowOwnerEvidenceExecute();
+  void AskServerExecute();
+  void IdentifyExecute();
+  // Throws what the system says when it cannot be observed.
+  void StartObserving();
+  void StopObserving();
+  void IdentifiedPress(const platform::TObservedPress& press);
+  // The display row of the combination; -1 when the list does not show it.
+  int DisplayRowOf(TModChord chord, int keyCode) const;
   // The rows of the last run, as a saved file would hold them.
   std::vector<TResultEntry> RunEntries();
   // Shows the rows of these keys (indices into the key list), in this order.
@@ -149,6 +173,11 @@ class TFormMain {
   // What changed since the previous run; empty after the first.
   std::string FRunChanges;
   std::string FCompareFileName;
+  // Exact holders by combination, from the X server or seen receiving a press.
+  std::map<std::pair<TModChord, int>, std::vector<platform::TNamedHolder>> FNamedHolders;
+  // Runs while the identification dialog is open.
+  std::unique_ptr<platform::IPressObserver> FObserver;
+  bool FKeepFromActing = true;
   // What the last save wrote; nothing before the first.
   std::optional<TSavedState> FSaved;
 };

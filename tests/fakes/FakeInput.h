@@ -2,7 +2,11 @@
 // Stand-ins for the keyboard layout and the hotkey probe, installed for the
 // lifetime of a test object.
 
+#include <deque>
 #include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,10 +56,64 @@ class TFakeProbe : public platform::IHotkeyProbe {
     return false;
   }
 
+  // What the system names: the holders NameHolders answers with, by
+  // combination, and the note it gives instead where it cannot say.
+  bool CanNameHolders() const override { return true; }
+  platform::TNamedHolders NameHolders(std::span<const platform::THotkey> hotkeys) override {
+    platform::TNamedHolders answer;
+    answer.Note = NameNote;
+    for (const platform::THotkey& hotkey : hotkeys) {
+      std::vector<platform::TNamedHolder> holders;
+      for (const auto& [held, holder] : Named) {
+        if (NameNote.empty() && held == hotkey) holders.push_back(holder);
+      }
+      answer.Holders.push_back(holders);
+    }
+    ++NameRequests;
+    return answer;
+  }
+
+  // Observations: each takes the presses queued here, in order. Unavailable
+  // non-empty: ObservePresses throws with it; FailNextPress: the next
+  // NextPress throws with it (the display went away).
+  std::unique_ptr<platform::IPressObserver> ObservePresses(const platform::TObserveOptions& options) override {
+    if (!Unavailable.empty()) throw platform::EObservationUnavailable(Unavailable);
+    ObserveRequests.push_back(options);
+    return std::make_unique<TObserver>(*this);
+  }
+  bool CanKeepHoldersFromActing() const override { return KeepsHoldersFromActing; }
+
   std::vector<platform::THotkey> Held;
   std::vector<platform::THotkey> Asked;
+  std::vector<std::pair<platform::THotkey, platform::TNamedHolder>> Named;
+  std::string NameNote;
+  int NameRequests = 0;
+  std::deque<platform::TObservedPress> Presses;
+  std::string Unavailable;
+  std::string FailNextPress;
+  std::string ObserverNotice;
+  bool KeepsHoldersFromActing = false;
+  std::vector<platform::TObserveOptions> ObserveRequests;
+  int LiveObservers = 0;
 
  private:
+  class TObserver : public platform::IPressObserver {
+   public:
+    explicit TObserver(TFakeProbe& probe) : FProbe(probe) { ++FProbe.LiveObservers; }
+    ~TObserver() override { --FProbe.LiveObservers; }
+    std::optional<platform::TObservedPress> NextPress(std::chrono::milliseconds) override {
+      if (!FProbe.FailNextPress.empty()) throw platform::EObservationUnavailable(FProbe.FailNextPress);
+      if (FProbe.Presses.empty()) return std::nullopt;
+      platform::TObservedPress press = FProbe.Presses.front();
+      FProbe.Presses.pop_front();
+      return press;
+    }
+    std::string Notice() const override { return FProbe.ObserverNotice; }
+
+   private:
+    TFakeProbe& FProbe;
+  };
+
   platform::IHotkeyProbe* FPrevious;
 };
 

@@ -49,6 +49,14 @@ class TFakeMainView : public ui::IMainView {
   ui::TWindowPlacement WindowPlacement{{100, 80, 900, 620}, false};
   std::optional<ui::TWindowPlacement> PlacementSet;
   std::vector<ui::TRect> Monitors{{0, 0, 1920, 1040}};
+  int OwnersChangedCount = 0;
+  int CurrentRow = -1;
+  // The identification dialog: every request it was shown with, whether it is
+  // open, its rows and status line.
+  std::vector<ui::TIdentifyDialogRequest> IdentifyRequests;
+  bool IdentifyOpen = false;
+  std::vector<ui::TIdentifyRow> IdentifyRows;
+  std::string IdentifyStatus;
 
   void SetCaption(const std::string& caption) override { Caption = caption; }
   void SetStatusFields(const std::string& product, const std::string& version) override {
@@ -108,6 +116,19 @@ class TFakeMainView : public ui::IMainView {
     EvidenceTitle = title;
     Evidence.push_back(text);
   }
+  void OwnersChanged() override { ++OwnersChangedCount; }
+  void SetCurrentResultRow(int row) override {
+    CurrentRow = row;
+    Selected = {row};
+  }
+  void ShowIdentifyDialog(const ui::TIdentifyDialogRequest& request) override {
+    if (!IdentifyOpen) IdentifyRows.clear();
+    IdentifyOpen = true;
+    IdentifyRequests.push_back(request);
+  }
+  void AddIdentifyRow(const ui::TIdentifyRow& row) override { IdentifyRows.push_back(row); }
+  void SetIdentifyStatus(const std::string& text) override { IdentifyStatus = text; }
+  void CloseIdentifyDialog() override { IdentifyOpen = false; }
   void ShowError(const std::string& message) override { Errors.push_back(message); }
   void Close() override { ++CloseCount; }
   ui::TWindowPlacement Placement() const override { return WindowPlacement; }

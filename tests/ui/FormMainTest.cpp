@@ -476,6 +476,8 @@ TEST_F(FormMainTest, EveryMenuShowsItsItemsInOrder) {
       }
       EXPECT_EQ(item.Kind, TMenuItem::Action);
       const TAction& action = Form->Action(item.ActionId);
+      // As the views do: a hidden command has no item.
+      if (action.Hidden) continue;
       std::string line = action.Caption;
       if (!action.ShortCut.IsEmpty()) line += "\t" + ActionShortCutText(action.ShortCut);
       if (action.GroupIndex != 0) {
@@ -488,6 +490,13 @@ TEST_F(FormMainTest, EveryMenuShowsItsItemsInOrder) {
     return lines;
   };
   using Lines = std::vector<std::string>;
+  // Only an X server can be asked for its list of holders.
+  const Lines identify = TargetIsWindows ? Lines{"Identify by &Pressing..."}
+                                         : Lines{"Identify by &Pressing...", "As&k the X Server Who Holds Them"};
+  auto with = [](Lines lines, const Lines& more, std::size_t at) {
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), more.begin(), more.end());
+    return lines;
+  };
   const Lines chordCommands = {"Select Single-key &Modifiers\tCtrl+1",
                                "Select &2-key Modifier Chords\tCtrl+2",
                                "Select &3-key Modifier Chords\tCtrl+3",
@@ -497,10 +506,10 @@ TEST_F(FormMainTest, EveryMenuShowsItsItemsInOrder) {
   const Lines groupCommands = {"Select &All Key Groups", "&Clear All Selections"};
   const std::vector<std::pair<std::string, Lines>> mainMenu = {
       {"&File", {"Test Active Hotkeys\tF9", "-", "Exit"}},
-      {"&Result list",
-       {"Show A&ll Hotkeys (radio, marked)", "Show &Only Active Hotkeys\tF5 (radio)",
-        "Show Only &Inactive Hotkeys (radio)", "-", "&Copy Selected Results\tCtrl+C",
-        "&Save Results to File...\tCtrl+S", "-", "Select &All\tCtrl+A"}},
+      {"&Result list", with({"Show A&ll Hotkeys (radio, marked)", "Show &Only Active Hotkeys\tF5 (radio)",
+                             "Show Only &Inactive Hotkeys (radio)", "-", "&Copy Selected Results\tCtrl+C",
+                             "&Save Results to File...\tCtrl+S", "-", "Select &All\tCtrl+A", "-"},
+                            identify, 9)},
       {"&Modifier keys", chordCommands},
       {"&Key groups", groupCommands},
       {"&View", {"Show &Gridlines\tCtrl+G (check)"}},
@@ -516,10 +525,11 @@ TEST_F(FormMainTest, EveryMenuShowsItsItemsInOrder) {
   EXPECT_EQ(render(MenuItems(mnuModKeys)), chordCommands);
   EXPECT_EQ(render(MenuItems(mnuKeyGroups)), groupCommands);
   EXPECT_EQ(render(MenuItems(mnuHotkeys)),
-            (Lines{"&Who Holds This Hotkey?", "-", "&Copy Selected Results\tCtrl+C", "&Save Results to File...\tCtrl+S",
-                   "Co&mpare with Saved Results...", "-", "Select &All\tCtrl+A", "-",
-                   "Show A&ll Hotkeys (radio, marked)", "Show &Only Active Hotkeys\tF5 (radio)",
-                   "Show Only &Inactive Hotkeys (radio)", "-", "Show &Gridlines\tCtrl+G (check)"}));
+            with({"&Who Holds This Hotkey?", "-", "&Copy Selected Results\tCtrl+C", "&Save Results to File...\tCtrl+S",
+                  "Co&mpare with Saved Results...", "-", "Select &All\tCtrl+A", "-",
+                  "Show A&ll Hotkeys (radio, marked)", "Show &Only Active Hotkeys\tF5 (radio)",
+                  "Show Only &Inactive Hotkeys (radio)", "-", "Show &Gridlines\tCtrl+G (check)"},
+                 identify, 1));
   // The test command carries its picture in the File menu only.
   EXPECT_EQ(bar[0].Items[0].ImageOverride, siTest);
   EXPECT_EQ(Form->Action(aHotkeyListCopy).ImageIndex, siCopy);
@@ -648,6 +658,177 @@ TEST_F(FormMainTest, WhoHoldsAHotkeyFollowsItsRow) {
 
   Form->Execute(aTestHotkeys);
   EXPECT_EQ(declared->Reads, 2);
+}
+
+// Exact owners: named by the system itself, from a press seen received or the
+// X server's list, they win over the likely owners from declarations.
+class FormMainIdentifyTest : public FormMainTest {
+ protected:
+  void SetUp() override {
+    Start();
+    TOwnerSources sources;
+    sources.push_back(std::make_unique<qv::fakes::TFixedOwnerSource>(
+        TOwnerReading{{qv::fakes::DeclaredBinding(mcAltCtrl, 'T', "xterm", "xbindkeys")}, {}}));
+    Form->SetOwnerSources(std::move(sources));
+    Tick({mcAltCtrl}, {kgAlpha});
+    Form->Execute(aTestHotkeys);
+    ASSERT_EQ(View.Column(19, clKey), "T");
+  }
+
+  static platform::TObservedPress Received(platform::THotkey hotkey, long pid, std::string path) {
+    return {hotkey, true, {pid, "", std::move(path), platform::nbReceived}};
+  }
+  static platform::TObservedPress Free(platform::THotkey hotkey) { return {hotkey, false, {}}; }
+
+  qv::fakes::TFakeProcessTable Processes{{"bash", "xbindkeys"}};
+};
+
+TEST_F(FormMainIdentifyTest, EachPressNamesItsReceiverInTheDialogAndInTheRows) {
+  const std::string likely = "Alt+Ctrl+T: held by another program; likely xterm (xbindkeys, /home/u/.xbindkeysrc line 3)";
+  EXPECT_EQ(Form->OwnerText(19), likely);
+  EXPECT_TRUE(View.Actions[aHotkeyListIdentify].Enabled);
+  Form->Execute(aHotkeyListIdentify);
+  ASSERT_TRUE(View.IdentifyOpen);
+  ASSERT_EQ(Probe.ObserveRequests.size(), 1u);
+  EXPECT_TRUE(Probe.ObserveRequests[0].KeepHolderFromActing) << "keeping the holder from acting is the default";
+  EXPECT_EQ(Probe.LiveObservers, 1);
+  const TIdentifyDialogRequest& request = View.IdentifyRequests.back();
+  EXPECT_EQ(request.Title, "Identify by Pressing");
+  EXPECT_FALSE(request.OffersKeepFromActing) << "this system cannot keep the holder from acting";
+  EXPECT_NE(request.Explanation.find("while this window is open"), std::string::npos) << request.Explanation;
+  EXPECT_NE(request.Explanation.find("still acts on the press"), std::string::npos) << request.Explanation;
+  EXPECT_EQ(View.IdentifyStatus, "Waiting for a press...");
+  EXPECT_FALSE(View.Actions[aHotkeyListAskServer].Enabled) << "asking the server presses a key the watch would see";
+
+  Form->IdentifyTick();
+  EXPECT_TRUE(View.IdentifyRows.empty()) << "no press yet";
+
+  // Two presses in one tick: the held one names its receiver, the free one
+  // takes back what an earlier press said of it.
+  Probe.Presses = {Free(HotkeyOf(mcAltCtrl, 'Y')),
+                   Received(HotkeyOf(mcAltCtrl, 'T'), 4711, "/usr/bin/xbindkeys")};
+  Form->IdentifyTick();
+  ASSERT_EQ(View.IdentifyRows.size(), 2u);
+  EXPECT_EQ(View.IdentifyRows[0], (TIdentifyRow{"Alt+Ctrl+Y", "", "", "", "not held (delivered to the focused window)"}));
+  EXPECT_EQ(View.IdentifyRows[1], (TIdentifyRow{"Alt+Ctrl+T", "xbindkeys", "4711", "/usr/bin/xbindkeys", "seen receiving it"}));
+  EXPECT_EQ(View.CurrentRow, 19) << "the row of the last press is the current one";
+  EXPECT_GE(View.OwnersChangedCount, 2);
+  const std::string exact = "Alt+Ctrl+T: held by xbindkeys (pid 4711, /usr/bin/xbindkeys); seen receiving it";
+  EXPECT_EQ(Form->OwnerText(19), exact);
+  const std::string evidence = Form->OwnerEvidence(19);
+  EXPECT_EQ(evidence.rfind("Alt+Ctrl+T is held by xbindkeys (pid 4711, /usr/bin/xbindkeys); seen receiving it.\r\n", 0), 0u)
+      << evidence;
+  EXPECT_NE(evidence.find("  file: /home/u/.xbindkeysrc line 3\r\n"), std::string::npos) << "the declaration stays";
+
+  // Sorted another way, the exact owner goes with its row.
+  Form->HeaderClicked(clKey);
+  Form->HeaderClicked(clKey);
+  ASSERT_EQ(View.Column(6, clKey), "T");
+  EXPECT_EQ(Form->OwnerText(6), exact);
+
+  // A press delivered to the focused window: the combination is free now.
+  Probe.Presses = {Free(HotkeyOf(mcAltCtrl, 'T'))};
+  Form->IdentifyTick();
+  EXPECT_EQ(Form->OwnerText(6), likely);
+
+  // Closing the dialog ends the watch; nothing observes any more.
+  Form->IdentifyClosed();
+  EXPECT_EQ(Probe.LiveObservers, 0);
+  EXPECT_FALSE(Form->Identifying());
+  EXPECT_TRUE(View.Actions[aHotkeyListAskServer].Enabled);
+  Probe.Presses = {Received(HotkeyOf(mcAltCtrl, 'T'), 4711, "/usr/bin/xbindkeys")};
+  Form->IdentifyTick();
+  EXPECT_EQ(View.IdentifyRows.size(), 3u);
+}
+
+TEST_F(FormMainIdentifyTest, OneWatchAtATimeAndItsSettingsAndFailuresAreSaid) {
+  Probe.KeepsHoldersFromActing = true;
+  Probe.ObserverNotice = "only 32-bit programs can be watched";
+  Form->Execute(aHotkeyListIdentify);
+  ASSERT_TRUE(View.IdentifyOpen);
+  EXPECT_TRUE(View.IdentifyRequests.back().OffersKeepFromActing);
+  EXPECT_TRUE(View.IdentifyRequests.back().KeepFromActing);
+  EXPECT_EQ(View.IdentifyRequests.back().Explanation.find("still acts"), std::string::npos);
+  EXPECT_EQ(View.IdentifyStatus, "only 32-bit programs can be watched");
+
+  // A second start brings the open dialog forward; the watch is not doubled.
+  Form->Execute(aHotkeyListIdentify);
+  EXPECT_EQ(View.IdentifyRequests.size(), 2u);
+  EXPECT_EQ(Probe.ObserveRequests.size(), 1u);
+  EXPECT_EQ(Probe.LiveObservers, 1);
+
+  // The check box starts the watch again with the other setting, and the next opening keeps it.
+  Form->IdentifyKeepFromActingChanged(false);
+  ASSERT_EQ(Probe.ObserveRequests.size(), 2u);
+  EXPECT_FALSE(Probe.ObserveRequests[1].KeepHolderFromActing);
+  EXPECT_EQ(Probe.LiveObservers, 1);
+
+  // The system stops answering in the middle: said in the dialog, the watch ends.
+  Probe.FailNextPress = "the X display went away";
+  Form->IdentifyTick();
+  EXPECT_EQ(View.IdentifyStatus, "The watch ended: the X display went away");
+  EXPECT_EQ(Probe.LiveObservers, 0);
+  EXPECT_FALSE(Form->Identifying());
+  Form->IdentifyClosed();
+  Probe.FailNextPress.clear();
+
+  Form->Execute(aHotkeyListIdentify);
+  EXPECT_FALSE(View.IdentifyRequests.back().KeepFromActing);
+  EXPECT_FALSE(Probe.ObserveRequests.back().KeepHolderFromActing);
+
+  // Closing the window with the dialog open closes it and ends the watch.
+  Form->FormDestroy();
+  EXPECT_FALSE(View.IdentifyOpen);
+  EXPECT_EQ(Probe.LiveObservers, 0);
+}
+
+TEST_F(FormMainIdentifyTest, WhereNothingCanBeObservedTheUserIsToldAndNoDialogOpens) {
+  Probe.Unavailable = "the X server has no RECORD extension";
+  Form->Execute(aHotkeyListIdentify);
+  EXPECT_FALSE(View.IdentifyOpen);
+  EXPECT_FALSE(Form->Identifying());
+  ASSERT_EQ(View.Errors.size(), 1u);
+  EXPECT_EQ(View.Errors[0], "Cannot identify by pressing: the X server has no RECORD extension");
+}
+
+TEST_F(FormMainIdentifyTest, TheServersListNamesTheHeldRowsAndANoteLeavesTheLikelyOwners) {
+  EXPECT_TRUE(View.Actions[aHotkeyListAskServer].Enabled);
+  const platform::TNamedHolder xbindkeys{4711, "xbindkeys -n", "/usr/bin/xbindkeys", platform::nbServer};
+  Probe.Named = {{HotkeyOf(mcAltCtrl, 'T'), xbindkeys}};
+
+  // The server cannot be asked: said in one line, nothing guessed.
+  Probe.NameNote = "cannot find where the X server writes its messages";
+  Form->Execute(aHotkeyListAskServer);
+  ASSERT_EQ(View.Evidence.size(), 1u);
+  EXPECT_EQ(View.Evidence[0], "The X server named no holder: cannot find where the X server writes its messages.\r\n");
+  EXPECT_EQ(Form->OwnerText(19),
+            "Alt+Ctrl+T: held by another program; likely xterm (xbindkeys, /home/u/.xbindkeysrc line 3)");
+
+  Probe.NameNote.clear();
+  Form->Execute(aHotkeyListAskServer);
+  EXPECT_EQ(Probe.NameRequests, 2);
+  EXPECT_EQ(Form->OwnerText(19), "Alt+Ctrl+T: held by xbindkeys (pid 4711, xbindkeys -n); named by the X server");
+  EXPECT_EQ(View.ChangeStatus, "The X server named the holders of 1 of 1 held combinations");
+  EXPECT_GE(View.OwnersChangedCount, 1);
+
+  // A later run that finds it free drops the exact owner with the hold.
+  Probe.Held.clear();
+  Form->Execute(aTestHotkeys);
+  EXPECT_EQ(Form->OwnerText(19), "Alt+Ctrl+T: free; declared for xterm (xbindkeys, /home/u/.xbindkeysrc line 3), but "
+                                 "xbindkeys runs and did not get it");
+  Form->Execute(aHotkeyListAskServer);
+  ASSERT_EQ(View.Evidence.size(), 2u);
+  EXPECT_EQ(View.Evidence[1], "No combination of the last test is held.\r\n");
+}
+
+TEST(FormMainMenus, IdentifyFollowsWhoHoldsInThePopupAndAskingTheServerIsForX11Only) {
+  const std::vector<TMenuItem>& popup = MenuItems(mnuHotkeys);
+  ASSERT_GE(popup.size(), 3u);
+  EXPECT_EQ(popup[0].ActionId, aHotkeyListWhoHolds);
+  EXPECT_EQ(popup[1].ActionId, aHotkeyListIdentify);
+  EXPECT_EQ(popup[2].ActionId, aHotkeyListAskServer);
+  EXPECT_EQ(DefaultActions()[aHotkeyListAskServer].Hidden, TargetIsWindows);
+  EXPECT_FALSE(DefaultActions()[aHotkeyListIdentify].Hidden);
 }
 
 // ------------------------------------------------------------ copy and save

@@ -37,8 +37,10 @@
 #include "ui/dmMaster.h"
 #include "ui/qt/AboutDialog.h"
 #include "ui/qt/GroupBar.h"
+#include "ui/qt/IdentifyDialog.h"
 #include "ui/qt/Images.h"
 #include "ui/qt/QtText.h"
+#include "ui/qt/ReportList.h"
 #include "ui/qt/ResultsModel.h"
 
 namespace qv::ui::qt {
@@ -51,46 +53,10 @@ namespace {
 constexpr int ListPointsAdded = 1;
 constexpr int ChordRowsPerColumn = 8;
 
-// Rows are selected whole, so no single cell draws a focus frame of its own.
-class TRowDelegate final : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem plain(option);
-    plain.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, plain, index);
-  }
-};
-
 void AddPoints(QWidget* widget, int points) {
   QFont font = widget->font();
   font.setPointSizeF(font.pointSizeF() + points);
   widget->setFont(font);
-}
-
-// A list view in report mode: whole rows, no editing, no cell-to-cell tabbing.
-void SetUpReportList(QTableView* view, QAbstractItemView::SelectionMode selection) {
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setSelectionMode(selection);
-  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view->setTabKeyNavigation(false);
-  view->setWordWrap(false);
-  view->setCornerButtonEnabled(false);
-  view->setShowGrid(false);
-  view->setItemDelegate(new TRowDelegate(view));
-  view->verticalHeader()->hide();
-  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + Scaled(view, 5));
-  view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  view->horizontalHeader()->setStretchLastSection(false);
-  view->horizontalHeader()->setHighlightSections(false);
-}
-
-// The columns' widths; a column without one keeps the style's default width.
-void SetColumnWidths(QTableView* view, std::span<const TListColumn> columns) {
-  for (std::size_t column = 0; column < columns.size(); ++column) {
-    if (columns[column].Width > 0) view->setColumnWidth(static_cast<int>(column), Scaled(view, columns[column].Width));
-  }
 }
 
 }  // namespace
@@ -586,6 +552,43 @@ void TQtMainView::ShowError(const std::string& message) { QMessageBox::critical(
 
 void TQtMainView::ShowOwnerEvidence(const std::string& title, const std::string& text) {
   QMessageBox::information(this, QStr(title), QStr(text));
+}
+
+void TQtMainView::OwnersChanged() {
+  const QModelIndex current = FResults->currentIndex();
+  ShowOwnerStatus(current.isValid() ? current.row() : -1);
+}
+
+void TQtMainView::SetCurrentResultRow(int row) {
+  const QModelIndex index = FResultsModel->index(row, 0);
+  if (!index.isValid()) return;
+  FResults->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  FResults->scrollTo(index);
+}
+
+void TQtMainView::ShowIdentifyDialog(const TIdentifyDialogRequest& request) {
+  if (!FIdentify) {
+    TIdentifyDialog::TEvents events;
+    events.Tick = [this] { FController->IdentifyTick(); };
+    events.KeepFromActingChanged = [this](bool keep) { FController->IdentifyKeepFromActingChanged(keep); };
+    events.Closed = [this] { FController->IdentifyClosed(); };
+    FIdentify = new TIdentifyDialog(request, std::move(events), this);
+  }
+  FIdentify->show();
+  FIdentify->raise();
+  FIdentify->activateWindow();
+}
+
+void TQtMainView::AddIdentifyRow(const TIdentifyRow& row) {
+  if (FIdentify) FIdentify->AddRow(row);
+}
+
+void TQtMainView::SetIdentifyStatus(const std::string& text) {
+  if (FIdentify) FIdentify->SetStatus(QStr(text));
+}
+
+void TQtMainView::CloseIdentifyDialog() {
+  if (FIdentify) FIdentify->CloseQuietly();
 }
 
 void TQtMainView::Close() { close(); }

@@ -3,11 +3,13 @@
 // forwards every command, header click and close request to it.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <memory>
 
 #include "ui/MainView.h"
 #include "ui/frmQVmain.h"
+#include "ui/qt/IdentifyDialog.h"
 
 class QAction;
 class QActionGroup;
@@ -44,6 +46,8 @@ class TQtMainView final : public QMainWindow, public IMainView {
   QAction* ActionOf(TActionId id) const { return FActions[id]; }
   QTableView* ResultsView() const { return FResults; }
   TResultsModel* ResultsModel() const { return FResultsModel; }
+  // The open identification dialog; nullptr when none is open.
+  TIdentifyDialog* IdentifyDialog() const { return FIdentify; }
 
   // IMainView
   void SetCaption(const std::string& caption) override;
@@ -75,6 +79,12 @@ class TQtMainView final : public QMainWindow, public IMainView {
   void ShowAbout() override;
   void ShowError(const std::string& message) override;
   void ShowOwnerEvidence(const std::string& title, const std::string& text) override;
+  void OwnersChanged() override;
+  void SetCurrentResultRow(int row) override;
+  void ShowIdentifyDialog(const TIdentifyDialogRequest& request) override;
+  void AddIdentifyRow(const TIdentifyRow& row) override;
+  void SetIdentifyStatus(const std::string& text) override;
+  void CloseIdentifyDialog() override;
   void Close() override;
   TWindowPlacement Placement() const override;
   void SetPlacement(const TWindowPlacement& placement) override;
@@ -125,6 +135,7 @@ class TQtMainView final : public QMainWindow, public IMainView {
   QLabel* FStatusChanges = nullptr;
   int FSortColumn = -1;
   Qt::SortOrder FSortOrder = Qt::AscendingOrder;
+  QPointer<TIdentifyDialog> FIdentify;
   std::unique_ptr<TFormMain> FController;
 };
 

@@ -1,0 +1,17 @@
+#pragma once
+// The lists of the Qt windows in report mode, as the Windows ones are drawn.
+
+#include <QAbstractItemView>
+#include <QTableView>
+#include <span>
+
+#include "ui/ViewTexts.h"
+
+namespace qv::ui::qt {
+
+// A list view in report mode: whole rows, no editing, no cell-to-cell tabbing.
+void SetUpReportList(QTableView* view, QAbstractItemView::SelectionMode selection);
+// The columns' widths; a column without one keeps the style's default width.
+void SetColumnWidths(QTableView* view, std::span<const TListColumn> columns);
+
+}  // namespace qv::ui::qt
