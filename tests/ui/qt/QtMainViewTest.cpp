@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -22,6 +23,7 @@
 #include <set>
 
 #include "common/TempFolder.h"
+#include "fakes/FakeInput.h"
 #include "model/ProbeSession.h"
 #include "model/ResultsText.h"
 #include "persist/clsConfig.h"
@@ -285,6 +287,40 @@ TEST_F(QtMainViewTest, ARowsOwnerReachesItsTooltipAndTheStatusBar) {
     shown = shown || label->text().toStdString() == FView->Controller().OwnerText(45);
   }
   EXPECT_TRUE(shown) << FView->Controller().OwnerText(45);
+}
+
+TEST_F(QtMainViewTest, TheIdentifyDialogShowsEachPressUntilItIsClosed) {
+  // Held as the pretend probe holds them, and a press of Ctrl+Alt+T seen received.
+  fakes::TFakeProbe probe({platform::THotkey{platform::MOD_ALT_FLAG | platform::MOD_CONTROL_FLAG, 'T'}});
+  ChooseTwoChordsAndTwoGroups();
+  Press(Qt::Key_F9);
+  FView->ActionOf(ui::aHotkeyListIdentify)->trigger();
+  ui::qt::TIdentifyDialog* dialog = FView->IdentifyDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_FALSE(dialog->isModal());
+  EXPECT_EQ(probe.LiveObservers, 1);
+
+  probe.Presses.push_back(
+      {{platform::MOD_ALT_FLAG | platform::MOD_CONTROL_FLAG, 'T'}, true, {4711, "", "/usr/bin/xbindkeys", platform::nbReceived}});
+  QTableWidget* rows = dialog->Rows();
+  for (int i = 0; i < 100 && rows->rowCount() == 0; ++i) QTest::qWait(10);
+  ASSERT_EQ(rows->rowCount(), 1) << "the dialog's timer took the press";
+  EXPECT_EQ(rows->item(0, 0)->text().toStdString(), "Alt+Ctrl+T");
+  EXPECT_EQ(rows->item(0, 1)->text().toStdString(), "xbindkeys");
+  EXPECT_EQ(rows->item(0, 4)->text().toStdString(), "seen receiving it");
+  const int current = FView->ResultsView()->currentIndex().row();
+  ASSERT_GE(current, 0);
+  const std::string exact = "Alt+Ctrl+T: held by xbindkeys (pid 4711, /usr/bin/xbindkeys); seen receiving it";
+  EXPECT_EQ(FView->Controller().OwnerText(current), exact);
+  bool shown = false;
+  for (QLabel* label : FView->statusBar()->findChildren<QLabel*>()) shown = shown || label->text().toStdString() == exact;
+  EXPECT_TRUE(shown) << "the status bar names the exact owner";
+
+  dialog->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(FView->Controller().Identifying());
+  EXPECT_EQ(probe.LiveObservers, 0) << "closing the dialog ends the watch";
 }
 
 }  // namespace
