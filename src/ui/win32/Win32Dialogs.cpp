@@ -104,4 +104,27 @@ void TMainWindow::ShowOwnerEvidence(const std::string& title, const std::string&
   MessageBoxW(FWindow, Widen(text).c_str(), Widen(title).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
+void TMainWindow::ShowIdentifyDialog(const TIdentifyDialogRequest& request) {
+  if (IdentifyWindow()) {
+    FIdentify->BringToFront();
+    return;
+  }
+  TIdentifyWindow::TEvents events;
+  events.Tick = [this] { FForm->IdentifyTick(); };
+  events.KeepFromActingChanged = [this](bool keep) { FForm->IdentifyKeepFromActingChanged(keep); };
+  events.Closed = [this] { FForm->IdentifyClosed(); };
+  FIdentify.reset();
+  FIdentify = std::make_unique<TIdentifyWindow>(FInstance, FWindow, request, std::move(events));
+}
+
+void TMainWindow::AddIdentifyRow(const TIdentifyRow& row) {
+  if (IdentifyWindow()) FIdentify->AddRow(row);
+}
+
+void TMainWindow::SetIdentifyStatus(const std::string& text) {
+  if (IdentifyWindow()) FIdentify->SetStatus(text);
+}
+
+void TMainWindow::CloseIdentifyDialog() { FIdentify.reset(); }
+
 }  // namespace qv::ui::win32

@@ -509,6 +509,15 @@ LRESULT TMainWindow::HandleNotify(const NMHDR& header) {
   return 0;
 }
 
+void TMainWindow::OwnersChanged() { ShowOwnerStatus(ListView_GetNextItem(FHotkeys, -1, LVNI_FOCUSED)); }
+
+void TMainWindow::SetCurrentResultRow(int row) {
+  if (row < 0 || row >= ListView_GetItemCount(FHotkeys)) return;
+  ListView_SetItemState(FHotkeys, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(FHotkeys, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_EnsureVisible(FHotkeys, row, FALSE);
+}
+
 void TMainWindow::ShowOwnerStatus(int row) {
   FStatusOwner = Widen(FForm ? FForm->OwnerText(row) : std::string());
   SendMessageW(FStatus, SB_SETTEXTW, StatusOwnerField | SBT_NOBORDERS, reinterpret_cast<LPARAM>(FStatusOwner.c_str()));

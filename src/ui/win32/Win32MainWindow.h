@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include "ui/frmQVmain.h"
 #include "ui/win32/Win32GroupBar.h"
 #include "ui/win32/Win32Gui.h"
+#include "ui/win32/Win32IdentifyWindow.h"
 #include "ui/win32/Win32Menus.h"
 #include "ui/win32/Win32RunTiming.h"
 
@@ -71,6 +73,15 @@ class TMainWindow final : public IMainView {
   void ShowAbout() override;
   void ShowError(const std::string& message) override;
   void ShowOwnerEvidence(const std::string& title, const std::string& text) override;
+  void OwnersChanged() override;
+  void SetCurrentResultRow(int row) override;
+  // The identification window: Win32Dialogs.cpp.
+  void ShowIdentifyDialog(const TIdentifyDialogRequest& request) override;
+  void AddIdentifyRow(const TIdentifyRow& row) override;
+  void SetIdentifyStatus(const std::string& text) override;
+  void CloseIdentifyDialog() override;
+  // The open identification window; nullptr when none is open.
+  TIdentifyWindow* IdentifyWindow() const { return FIdentify && FIdentify->IsOpen() ? FIdentify.get() : nullptr; }
   void Close() override;
   // The placement on the monitors: Win32Placement.cpp.
   TWindowPlacement Placement() const override;
@@ -135,6 +146,8 @@ class TMainWindow final : public IMainView {
   HWND FLastFocus = nullptr;
   bool FFirstShowMaximized = false;
   TRunTiming FRunTiming;
+  // Kept after the user closes it, until the next one opens or this window goes.
+  std::unique_ptr<TIdentifyWindow> FIdentify;
 };
 
 }  // namespace qv::ui::win32

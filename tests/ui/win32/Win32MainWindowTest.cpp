@@ -508,5 +508,57 @@ TEST_F(Win32MainWindowTest, TheStatusBarShowsTheProductTheVersionWhatChangedAndT
   EXPECT_EQ(Narrow(StatusField(3).first), Form->OwnerText(45));
 }
 
+TEST_F(Win32MainWindowTest, TheIdentifyWindowShowsEachPressAndItsCheckBoxAndClosingEndTheWatch) {
+  Probe.KeepsHoldersFromActing = true;
+  ChooseTwoChordsAndTwoGroups();
+  Form->Execute(aTestHotkeys);
+  Form->Execute(aHotkeyListIdentify);
+  TIdentifyWindow* identify = Window->IdentifyWindow();
+  ASSERT_NE(identify, nullptr);
+  EXPECT_TRUE(IsWindowVisible(identify->Handle()));
+  EXPECT_EQ(GetWindow(identify->Handle(), GW_OWNER), Window->Handle()) << "owned, not a child";
+  EXPECT_TRUE(IsWindowVisible(identify->KeepBox()));
+  EXPECT_EQ(SendMessageW(identify->KeepBox(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  ASSERT_EQ(Probe.LiveObservers, 1);
+
+  // The window's timer takes the press; the results list's row names the receiver.
+  Probe.Presses.push_back({HotkeyOf(mcAltCtrl, 'T'), true, {4711, "", "C:\\Tools\\holder.exe", platform::nbReceived}});
+  for (int i = 0; i < 100 && ListView_GetItemCount(identify->List()) == 0; ++i) {
+    Sleep(10);
+    Pump();
+  }
+  ASSERT_EQ(ListView_GetItemCount(identify->List()), 1);
+  auto cell = [&](int column) {
+    wchar_t text[256] = {};
+    ListView_GetItemText(identify->List(), 0, column, text, 256);
+    return Narrow(text);
+  };
+  EXPECT_EQ(cell(0), "Alt+Ctrl+T");
+  EXPECT_EQ(cell(1), "holder.exe");
+  EXPECT_EQ(cell(2), "4711");
+  EXPECT_EQ(cell(4), "seen receiving it");
+  const int focused = ListView_GetNextItem(Hotkeys, -1, LVNI_FOCUSED);
+  ASSERT_GE(focused, 0);
+  EXPECT_EQ(Narrow(StatusField(3).first), "Alt+Ctrl+T: held by holder.exe (pid 4711, C:\\Tools\\holder.exe); seen receiving it");
+
+  // The check box starts the watch again without keeping the holder from acting.
+  SendMessageW(identify->KeepBox(), BM_CLICK, 0, 0);
+  Pump();
+  ASSERT_EQ(Probe.ObserveRequests.size(), 2u);
+  EXPECT_FALSE(Probe.ObserveRequests[1].KeepHolderFromActing);
+  EXPECT_EQ(Probe.LiveObservers, 1);
+
+  // Keys pressed in it are no commands of the main window: F9 runs no test.
+  const std::size_t asked = Probe.Asked.size();
+  Press(identify->List(), 0, VK_F9);
+  EXPECT_EQ(Probe.Asked.size(), asked);
+
+  SendMessageW(identify->Handle(), WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_EQ(Window->IdentifyWindow(), nullptr);
+  EXPECT_FALSE(Form->Identifying());
+  EXPECT_EQ(Probe.LiveObservers, 0) << "closing the window ends the watch";
+}
+
 }  // namespace
 }  // namespace qv::ui::win32
