@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <regex>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +143,29 @@ TEST_F(X11HotkeyProbe, ReportsExactlyWhatAnotherProgramHolds) {
     EXPECT_EQ(pipelined[i], ExpectedHeld(batch[i])) << Describe(batch[i]);
     EXPECT_EQ(probe->IsHeld(batch[i]), pipelined[i]) << "one at a time: " << Describe(batch[i]);
   }
+}
+
+// A window asks for the presses on a timer, without waiting: what has
+// arrived by then must come out at once, in order.
+TEST_F(X11HotkeyProbe, AnObserverHandsOverWhatArrivedWithoutWaiting) {
+  const std::string xdotool = testing::FindOnPath("xdotool");
+  ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/deps.sh installs it)";
+  const testing::THotkeyHolder holder({"ctrl+alt+locks:t"});
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  const auto probe = platform::CreateNativeHotkeyProbe();
+  const auto observer = probe->ObservePresses({});
+  EXPECT_FALSE(observer->NextPress(std::chrono::milliseconds(0))) << "nothing pressed yet";
+  ASSERT_EQ(testing::RunProcess({xdotool, "key", "ctrl+alt+t", "ctrl+alt+t"}).ExitCode, 0);
+  // The presses are on their way once xdotool has ended; give the server a moment.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int press = 0; press < 2; ++press) {
+    const std::optional<platform::TObservedPress> held = observer->NextPress(std::chrono::milliseconds(0));
+    ASSERT_TRUE(held) << "press " << press;
+    EXPECT_EQ(held->Hotkey, (THotkey{FlagCtrl | FlagAlt, 'T'}));
+    EXPECT_TRUE(held->Held);
+    EXPECT_EQ(held->Holder.Pid, holder.Pid());
+  }
+  EXPECT_FALSE(observer->NextPress(std::chrono::milliseconds(0)));
 }
 
 TEST_F(X11HotkeyProbe, SameAnswersTwiceAndNothingLeftBehind) {

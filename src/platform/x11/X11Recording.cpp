@@ -1,5 +1,6 @@
 #include "platform/x11/X11Recording.h"
 
+#include <algorithm>
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/record.h>
@@ -163,11 +164,12 @@ class TX11PressObserver final : public IPressObserver {
         FPending.pop_front();
         if (std::optional<TObservedPress> observed = Decode(press)) return observed;
       }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
+      // Once the time is up, what has arrived already is still taken: a
+      // timeout of 0 asks for exactly that.
+      const auto left = std::max<std::chrono::milliseconds::rep>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
       const bool received = FRecord.Receive(
-          static_cast<int>(left.count()), FromServer,
+          static_cast<int>(left), FromServer,
           [this](const std::uint8_t* data, int length, std::uint32_t client) {
             for (int at = 0; at + 32 <= length; at += 32) {
               xcb_key_press_event_t event;
