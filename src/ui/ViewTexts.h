@@ -61,13 +61,13 @@ inline constexpr int HelpMargin = 3;
 
 // The identification dialog's list, in TIdentifyRow order, and its size.
 inline constexpr std::array<TListColumn, IdentifyColumnCount> IdentifyListColumns = {{
-    {"Combination", 130},
-    {"Program", 110},
-    {"PID", 60},
+    {"Combination", 110},
+    {"Program", 120},
+    {"PID", 55},
     {"Path", 200},
-    {"How", 220},
+    {"How", 255},
 }};
-inline constexpr int IdentifyClientWidth = 760;
+inline constexpr int IdentifyClientWidth = 780;
 inline constexpr int IdentifyClientHeight = 320;
 // No accelerator: the dialog is there for pressing combinations, and one of
 // them must not tick the box.

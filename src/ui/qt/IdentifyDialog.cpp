@@ -75,7 +75,10 @@ void TIdentifyDialog::AddRow(const TIdentifyRow& row) {
   const int index = FRows->rowCount();
   FRows->insertRow(index);
   for (int column = 0; column < IdentifyColumnCount; ++column) {
-    FRows->setItem(index, column, new QTableWidgetItem(QStr(row[static_cast<std::size_t>(column)])));
+    auto* item = new QTableWidgetItem(QStr(row[static_cast<std::size_t>(column)]));
+    // A long path or answer is cut off in its column; the tooltip has it whole.
+    item->setToolTip(item->text());
+    FRows->setItem(index, column, item);
   }
   FRows->selectRow(index);
   FRows->scrollToItem(FRows->item(index, 0));

@@ -85,7 +85,7 @@ void TIdentifyWindow::CreateControls(const TIdentifyDialogRequest& request) {
   FExplanation = create(0, WC_STATICW, Widen(request.Explanation), SS_LEFT | SS_NOPREFIX, 0);
   FList = create(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                  WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, 0);
-  ListView_SetExtendedListViewStyle(FList, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  ListView_SetExtendedListViewStyle(FList, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
   for (std::size_t i = 0; i < IdentifyListColumns.size(); ++i) {
     std::wstring caption = Widen(IdentifyListColumns[i].Caption);
     LVCOLUMNW column{};
