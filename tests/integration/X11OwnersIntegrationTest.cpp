@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -451,6 +452,38 @@ TEST_F(X11OwnersIntegration, TwoWhoAtOnceBothAnswerAndAHolderThatEndsIsNamedNoMo
   for (const auto& who : whos) {
     EXPECT_EQ(who->WaitForExit(), 0) << who->Output();
     EXPECT_EQ(who->StandardOutput(), named + "Ctrl+Shift+F8: not held (delivered to the focused window)\n");
+  }
+}
+
+// Gives the keyboard focus to a root, or lets it follow the pointer, as
+// window managers do when no window has it.
+void FocusOn(bool root) {
+  xcb_connection_t* connection = testing::ConnectWhenReady();
+  const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, root ? rootWindow : xcb_window_t{XCB_INPUT_FOCUS_POINTER_ROOT},
+                      XCB_CURRENT_TIME);
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  xcb_disconnect(connection);
+}
+
+// A held combination is named wherever the focus rests: the press goes to
+// the holder's grab on the root, never the focus's way.
+TEST_F(X11OwnersIntegration, AHeldPressIsNamedWhereverTheFocusRests) {
+  const std::string xdotool = testing::FindOnPath("xdotool");
+  ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/deps.sh installs it)";
+  const testing::TEnvironment environment = Environment();
+  const testing::THotkeyHolder holder({"ctrl+shift+locks:F8"});
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  const std::string named = "Ctrl+Shift+F8: held by x11_hotkey_holder (pid " + std::to_string(holder.Pid()) + ", " +
+                            testing::BuildExecutable("x11_hotkey_holder") + "); seen receiving it\n";
+  for (const char* focus : {"a window", "the root", "the pointer"}) {
+    const std::optional<TFocusedWindow> window =
+        focus == std::string("a window") ? std::make_optional<TFocusedWindow>() : std::nullopt;
+    if (!window) FocusOn(focus == std::string("the root"));
+    const std::unique_ptr<testing::TBackgroundProcess> who = StartWho({"--timeout", "30"}, environment);
+    ASSERT_EQ(testing::RunProcess({xdotool, "key", "ctrl+shift+F8"}, environment).ExitCode, 0);
+    EXPECT_EQ(who->WaitForExit(), 0) << focus << ": " << who->Output();
+    EXPECT_EQ(who->StandardOutput(), named) << "focus on " << focus;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <xcb/res.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -127,13 +128,16 @@ class TRecordContext {
 
   // Whether a key event reported relative to the window went there because
   // the window is, or is inside, the window with the keyboard focus: the way
-  // every press that nobody holds goes. Where the focus follows the pointer
-  // (or goes nowhere) this cannot be told, and the answer is false.
+  // every press that nobody holds goes. Where the focus follows the pointer,
+  // rests on a root (where hotkeys are grabbed) or goes nowhere, this cannot
+  // be told, and the answer is false.
   bool InsideFocus(xcb_window_t window) {
     xcb_connection_t* connection = FControl.get();
     const TReply<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return false;
+    const std::vector<xcb_window_t> roots = Roots();
+    if (std::find(roots.begin(), roots.end(), focus->focus) != roots.end()) return false;
     while (window != XCB_NONE) {
       if (window == focus->focus) return true;
       const TReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
@@ -149,11 +153,7 @@ class TRecordContext {
   std::string ClientWindowClass(std::uint32_t clientBase) {
     xcb_connection_t* connection = FControl.get();
     const std::uint32_t idMask = xcb_get_setup(connection)->resource_id_mask;
-    std::vector<xcb_window_t> roots;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem; xcb_screen_next(&it)) {
-      roots.push_back(it.data->root);
-    }
-    const std::vector<xcb_window_t> topLevels = Children(roots);
+    const std::vector<xcb_window_t> topLevels = Children(Roots());
     std::vector<xcb_window_t> candidates;
     std::vector<xcb_window_t> frames;
     for (const xcb_window_t window : topLevels) {
@@ -182,6 +182,15 @@ class TRecordContext {
   }
 
  private:
+  std::vector<xcb_window_t> Roots() const {
+    std::vector<xcb_window_t> roots;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(FControl.get())); it.rem;
+         xcb_screen_next(&it)) {
+      roots.push_back(it.data->root);
+    }
+    return roots;
+  }
+
   // The children of the windows, all asked for at once; a window gone
   // meanwhile has none.
   std::vector<xcb_window_t> Children(const std::vector<xcb_window_t>& parents) {
