@@ -46,7 +46,7 @@ class X11OwnersIntegration : public testing::TPrivateXServerTest {
  protected:
   void SetUp() override {
     TPrivateXServerTest::SetUp();
-    for (const char* program : {"xbindkeys", "sxhkd", "openbox"}) {
+    for (const char* program : {"xbindkeys", "sxhkd", "openbox", "xdotool"}) {
       FPaths[program] = testing::FindOnPath(program);
       ASSERT_FALSE(FPaths[program].empty()) << program << " is not installed (scripts/deps.sh installs it)";
     }
@@ -101,6 +101,11 @@ class X11OwnersIntegration : public testing::TPrivateXServerTest {
   }
 
   std::string HomeFile(const std::string& relative) const { return Home.Text(relative); }
+
+  // Presses the keys ("ctrl+alt+y") on the test's display, as a user would.
+  void Press(const std::string& keys) const {
+    ASSERT_EQ(testing::RunProcess({FPaths.at("xdotool"), "key", keys}, Environment()).ExitCode, 0) << keys;
+  }
 
   // Waits until the programs have grabbed every combination given; they grab
   // their keys some time after they start.
@@ -368,8 +373,6 @@ std::unique_ptr<testing::TBackgroundProcess> StartWho(const std::vector<std::str
 }
 
 TEST_F(X11OwnersIntegration, WhoNamesTheProgramThatReceivesEachPress) {
-  const std::string xdotool = testing::FindOnPath("xdotool");
-  ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/deps.sh installs it)";
   const testing::TEnvironment environment = Environment();
   testing::TBackgroundProcess xbindkeys({FPaths["xbindkeys"], "-n"}, environment);
   testing::TBackgroundProcess sxhkd({FPaths["sxhkd"]}, environment);
@@ -388,7 +391,7 @@ TEST_F(X11OwnersIntegration, WhoNamesTheProgramThatReceivesEachPress) {
             std::string::npos)
       << who->Output();
   for (const char* keys : {"ctrl+alt+y", "super+F5", "ctrl+shift+F7", "alt+super+z"}) {
-    ASSERT_EQ(testing::RunProcess({xdotool, "key", keys}, environment).ExitCode, 0) << keys;
+    Press(keys);
   }
   ASSERT_EQ(who->WaitForExit(), 0) << who->Output();
   const nlohmann::json presses = nlohmann::json::parse(who->StandardOutput(), nullptr, false);
@@ -426,29 +429,31 @@ TEST_F(X11OwnersIntegration, WhoNamesTheProgramThatReceivesEachPress) {
   EXPECT_EQ(idle.Out, "");
 }
 
+// The line of `who` for a press that the helper holder received.
+std::string ReceivedBy(const std::string& combination, const testing::THotkeyHolder& holder) {
+  return combination + ": held by x11_hotkey_holder (pid " + std::to_string(holder.Pid()) + ", " +
+         testing::BuildExecutable("x11_hotkey_holder") + "); seen receiving it\n";
+}
+
 // Two observers at once, each with a record context of its own, both see every
 // press; a holder that ends between two presses is named for the first only.
 TEST_F(X11OwnersIntegration, TwoWhoAtOnceBothAnswerAndAHolderThatEndsIsNamedNoMore) {
-  const std::string xdotool = testing::FindOnPath("xdotool");
-  ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/deps.sh installs it)";
-  const testing::TEnvironment environment = Environment();
   auto holder = std::make_unique<testing::THotkeyHolder>(std::vector<std::string>{"ctrl+shift+locks:F8"});
   ASSERT_TRUE(holder->Ready()) << holder->Output();
-  const std::string named = "Ctrl+Shift+F8: held by x11_hotkey_holder (pid " + std::to_string(holder->Pid()) + ", " +
-                            testing::BuildExecutable("x11_hotkey_holder") + "); seen receiving it\n";
+  const std::string named = ReceivedBy("Ctrl+Shift+F8", *holder);
   const TFocusedWindow focused;
 
   const std::unique_ptr<testing::TBackgroundProcess> whos[] = {
-      StartWho({"--count", "2", "--timeout", "60"}, environment),
-      StartWho({"--count", "2", "--timeout", "60"}, environment)};
-  ASSERT_EQ(testing::RunProcess({xdotool, "key", "ctrl+shift+F8"}, environment).ExitCode, 0);
+      StartWho({"--count", "2", "--timeout", "60"}, Environment()),
+      StartWho({"--count", "2", "--timeout", "60"}, Environment())};
+  Press("ctrl+shift+F8");
   // Each has answered before the holder ends: the answer is about the moment of the press.
   for (const auto& who : whos) {
     EXPECT_TRUE(who->WaitForOutput([&named](const std::string& out) { return out == named; })) << who->Output();
   }
   holder.reset();
   WaitUntilFree({"Ctrl+Shift+F8"});
-  ASSERT_EQ(testing::RunProcess({xdotool, "key", "ctrl+shift+F8"}, environment).ExitCode, 0);
+  Press("ctrl+shift+F8");
   for (const auto& who : whos) {
     EXPECT_EQ(who->WaitForExit(), 0) << who->Output();
     EXPECT_EQ(who->StandardOutput(), named + "Ctrl+Shift+F8: not held (delivered to the focused window)\n");
@@ -469,19 +474,15 @@ void FocusOn(bool root) {
 // A held combination is named wherever the focus rests: the press goes to
 // the holder's grab on the root, never the focus's way.
 TEST_F(X11OwnersIntegration, AHeldPressIsNamedWhereverTheFocusRests) {
-  const std::string xdotool = testing::FindOnPath("xdotool");
-  ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/deps.sh installs it)";
-  const testing::TEnvironment environment = Environment();
   const testing::THotkeyHolder holder({"ctrl+shift+locks:F8"});
   ASSERT_TRUE(holder.Ready()) << holder.Output();
-  const std::string named = "Ctrl+Shift+F8: held by x11_hotkey_holder (pid " + std::to_string(holder.Pid()) + ", " +
-                            testing::BuildExecutable("x11_hotkey_holder") + "); seen receiving it\n";
+  const std::string named = ReceivedBy("Ctrl+Shift+F8", holder);
   for (const char* focus : {"a window", "the root", "the pointer"}) {
     const std::optional<TFocusedWindow> window =
         focus == std::string("a window") ? std::make_optional<TFocusedWindow>() : std::nullopt;
     if (!window) FocusOn(focus == std::string("the root"));
-    const std::unique_ptr<testing::TBackgroundProcess> who = StartWho({"--timeout", "30"}, environment);
-    ASSERT_EQ(testing::RunProcess({xdotool, "key", "ctrl+shift+F8"}, environment).ExitCode, 0);
+    const std::unique_ptr<testing::TBackgroundProcess> who = StartWho({"--timeout", "30"}, Environment());
+    Press("ctrl+shift+F8");
     EXPECT_EQ(who->WaitForExit(), 0) << focus << ": " << who->Output();
     EXPECT_EQ(who->StandardOutput(), named) << "focus on " << focus;
   }
@@ -537,12 +538,9 @@ std::vector<long> ClientPids() {
 // server keeps none of its connections, and with them none of its record
 // contexts: nothing goes on watching.
 TEST_F(X11OwnersIntegration, WhoLeavesNothingWatchingBehind) {
-  const std::string xdotool = testing::FindOnPath("xdotool");
-  ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/deps.sh installs it)";
-  const testing::TEnvironment environment = Environment();
   const TFocusedWindow focused;
   for (const bool killed : {false, true}) {
-    const std::unique_ptr<testing::TBackgroundProcess> who = StartWho({"--timeout", "60"}, environment);
+    const std::unique_ptr<testing::TBackgroundProcess> who = StartWho({"--timeout", "60"}, Environment());
     const long pid = who->Pid();
     const auto connections = [pid] {
       const std::vector<long> pids = ClientPids();
@@ -554,7 +552,7 @@ TEST_F(X11OwnersIntegration, WhoLeavesNothingWatchingBehind) {
       ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
       EXPECT_EQ(who->WaitForExit(), -1);
     } else {
-      ASSERT_EQ(testing::RunProcess({xdotool, "key", "alt+super+z"}, environment).ExitCode, 0);
+      Press("alt+super+z");
       EXPECT_EQ(who->WaitForExit(), 0) << who->Output();
     }
     // The server notices a closed connection when it next looks at it.
