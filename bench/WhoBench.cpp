@@ -40,8 +40,7 @@ namespace {
 class TWho {
  public:
   explicit TWho(int presses) {
-    const std::string cli =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quorvel-cli").string();
+    const std::string cli = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quorvel-cli").string();
     const std::string count = std::to_string(presses);
     std::vector<std::string> args = {cli, "who", "--count", count, "--timeout", "600"};
     int out[2], err[2];
@@ -114,7 +113,8 @@ void Press(xcb_connection_t* connection, xcb_key_symbols_t* symbols, const TComb
     keys.push_back(codes ? codes[0] : 0);
     std::free(codes);
   }
-  for (const xcb_keycode_t key : keys) xcb_test_fake_input(connection, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  for (const xcb_keycode_t key : keys)
+    xcb_test_fake_input(connection, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
     xcb_test_fake_input(connection, XCB_KEY_RELEASE, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
   }
@@ -173,9 +173,9 @@ int main(int argc, char** argv) {
             << presses << " presses each:\n";
   for (int which = 0; which < 2; ++which) {
     const std::vector<double>& t = times[which];
-    std::cout << "  " << std::left << std::setw(22) << combinations[which].Name << std::right << " median "
-              << Median(t) << " ms (min " << *std::min_element(t.begin(), t.end()) << ", 90th percentile "
-              << Percentile(t, 0.9) << ", max " << *std::max_element(t.begin(), t.end()) << ")\n";
+    std::cout << "  " << std::left << std::setw(22) << combinations[which].Name << std::right << " median " << Median(t)
+              << " ms (min " << *std::min_element(t.begin(), t.end()) << ", 90th percentile " << Percentile(t, 0.9)
+              << ", max " << *std::max_element(t.begin(), t.end()) << ")\n";
   }
   xcb_key_symbols_free(symbols);
   xcb_disconnect(connection);

@@ -387,8 +387,7 @@ TEST_F(X11OwnersIntegration, WhoNamesTheProgramThatReceivesEachPress) {
 
   const std::unique_ptr<testing::TBackgroundProcess> who =
       StartWho({"--count", "4", "--timeout", "30", "--format", "json"}, environment);
-  EXPECT_NE(who->Output().find("press the combinations to identify (4 presses, at most 30 seconds)"),
-            std::string::npos)
+  EXPECT_NE(who->Output().find("press the combinations to identify (4 presses, at most 30 seconds)"), std::string::npos)
       << who->Output();
   for (const char* keys : {"ctrl+alt+y", "super+F5", "ctrl+shift+F7", "alt+super+z"}) {
     Press(keys);
@@ -465,8 +464,8 @@ TEST_F(X11OwnersIntegration, TwoWhoAtOnceBothAnswerAndAHolderThatEndsIsNamedNoMo
 void FocusOn(bool root) {
   xcb_connection_t* connection = testing::ConnectWhenReady();
   const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, root ? rootWindow : xcb_window_t{XCB_INPUT_FOCUS_POINTER_ROOT},
-                      XCB_CURRENT_TIME);
+  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                      root ? rootWindow : xcb_window_t{XCB_INPUT_FOCUS_POINTER_ROOT}, XCB_CURRENT_TIME);
   std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   xcb_disconnect(connection);
 }

@@ -140,7 +140,8 @@ class TRecordContext {
     if (std::find(roots.begin(), roots.end(), focus->focus) != roots.end()) return false;
     while (window != XCB_NONE) {
       if (window == focus->focus) return true;
-      const TReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+      const TReply<xcb_query_tree_reply_t> tree(
+          xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
       window = tree ? tree->parent : XCB_NONE;
     }
     return false;
@@ -255,7 +256,8 @@ class TX11PressObserver final : public IPressObserver {
             for (int at = 0; at + 32 <= length; at += 32) {
               xcb_key_press_event_t event;
               std::memcpy(&event, data + at, sizeof event);
-              if ((event.response_type & 0x7F) == XCB_KEY_PRESS) FPending.push_back({event.detail, event.state, event.event, client});
+              if ((event.response_type & 0x7F) == XCB_KEY_PRESS)
+                FPending.push_back({event.detail, event.state, event.event, client});
             }
           });
       if (!received) return std::nullopt;
