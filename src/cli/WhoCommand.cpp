@@ -25,13 +25,15 @@ using Json = nlohmann::ordered_json;
 
 Json HolderJson(const std::string& combination, const platform::TNamedHolder& holder) {
   const std::string program = NamedHolderProgram(holder);
-  return Json{{"combination", combination},
-              {"held", true},
-              {"pid", holder.Pid > 0 ? Json(holder.Pid) : Json()},
-              {"program", program.empty() ? Json() : Json(program)},
-              {"path", holder.Path.empty() ? Json() : Json(holder.Path)},
-              {"command", holder.Command.empty() ? Json() : Json(holder.Command)},
-              {"how", NamedByKey(holder.NamedBy)}};
+  Json entry{{"combination", combination},
+             {"held", true},
+             {"pid", holder.Pid > 0 ? Json(holder.Pid) : Json()},
+             {"program", program.empty() ? Json() : Json(program)},
+             {"path", holder.Path.empty() ? Json() : Json(holder.Path)},
+             {"command", holder.Command.empty() ? Json() : Json(holder.Command)},
+             {"how", NamedByKey(holder.NamedBy)}};
+  if (!holder.WindowClass.empty()) entry["window_class"] = holder.WindowClass;
+  return entry;
 }
 
 // A held combination that the system named nobody for: its likely owners.

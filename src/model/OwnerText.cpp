@@ -110,13 +110,15 @@ std::string NamedHolderProgram(const platform::TNamedHolder& holder) {
 }
 
 std::string NamedHolderDescription(const platform::TNamedHolder& holder) {
+  const std::string windowClass = holder.WindowClass.empty() ? "" : "window class " + holder.WindowClass;
   if (holder.Pid <= 0) {
-    return holder.Command.empty() ? "a client whose process the X server does not know" : holder.Command;
+    return (holder.Command.empty() ? "a client whose process the X server does not know" : holder.Command) +
+           (windowClass.empty() ? "" : " (" + windowClass + ")");
   }
   const std::string program = NamedHolderProgram(holder);
   const std::string detail = !holder.Command.empty() ? holder.Command : holder.Path;
   return (program.empty() ? "a program" : program) + " (pid " + std::to_string(holder.Pid) +
-         (detail.empty() ? "" : ", " + detail) + ")";
+         (detail.empty() ? "" : ", " + detail) + (windowClass.empty() ? "" : "; " + windowClass) + ")";
 }
 
 std::string NamedOwnerLine(TModChord chord, int keyCode, const std::vector<platform::TNamedHolder>& holders) {

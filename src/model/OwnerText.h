@@ -45,6 +45,8 @@ std::string NamedByKey(platform::TNamedBy namedBy);
 std::string NamedHolderProgram(const platform::TNamedHolder& holder);
 // "xbindkeys (pid 4711, xbindkeys -n)", with the executable where the command
 // is unknown; "a client whose process the X server does not know" without a pid.
+// The class of its window, where known, comes last:
+// "xterm (pid 4711, /usr/bin/xterm; window class XTerm)".
 std::string NamedHolderDescription(const platform::TNamedHolder& holder);
 // A held combination with the holders the system named (at least one):
 // "Alt+Ctrl+T: held by xbindkeys (pid 4711, xbindkeys -n); named by the X server".

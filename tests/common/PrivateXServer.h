@@ -93,8 +93,10 @@ class TPrivateXServer {
   // state.
   // standardError: where the server writes its messages (and, asked for it,
   // its list of grabs).
-  explicit TPrivateXServer(bool resetsWhenIdle = false, const std::string& standardError = "/dev/null") {
-    Start(resetsWhenIdle, standardError);
+  // arguments: more of the server's options ("-extension", "RECORD").
+  explicit TPrivateXServer(bool resetsWhenIdle = false, const std::string& standardError = "/dev/null",
+                           const std::vector<std::string>& arguments = {}) {
+    Start(resetsWhenIdle, standardError, arguments);
   }
   ~TPrivateXServer() {
     FDisplayVariable.reset();
@@ -128,7 +130,7 @@ class TPrivateXServer {
   const std::string& Failure() const { return FFailure; }
 
  private:
-  void Start(bool resetsWhenIdle, const std::string& standardError) {
+  void Start(bool resetsWhenIdle, const std::string& standardError, const std::vector<std::string>& arguments) {
     const std::string xvfb = FindOnPath("Xvfb");
     if (xvfb.empty()) {
       FFailure = "Xvfb is not on PATH (package xvfb)";
@@ -153,6 +155,7 @@ class TPrivateXServer {
     std::vector<std::string> args = {xvfb,       "-displayfd", "3", "-nolisten", "tcp",
                                      "-noreset", "-screen",    "0", "640x480x24"};
     if (resetsWhenIdle) std::erase(args, "-noreset");
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -4,16 +4,22 @@
 // of exactly what its file declares, with file and line. A file of a program
 // that does not run (i3) is reported as declared but not running. Where the
 // X server's messages go to a file, the server itself names each holder with
-// its process id.
+// its process id (i3 too, as the window manager of a display of its own).
+// `who` watches real presses: who receives them, with the class of its
+// window, while holders come and go and other observers run.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,6 +28,7 @@
 #include "common/PrivateXServer.h"
 #include "common/Process.h"
 #include "common/TempFolder.h"
+#include "common/X11HotkeyHolder.h"
 
 namespace qv {
 namespace {
@@ -39,7 +46,7 @@ class X11OwnersIntegration : public testing::TPrivateXServerTest {
  protected:
   void SetUp() override {
     TPrivateXServerTest::SetUp();
-    for (const char* program : {"xbindkeys", "sxhkd", "openbox"}) {
+    for (const char* program : {"xbindkeys", "sxhkd", "openbox", "xdotool"}) {
       FPaths[program] = testing::FindOnPath(program);
       ASSERT_FALSE(FPaths[program].empty()) << program << " is not installed (scripts/deps.sh installs it)";
     }
@@ -69,37 +76,55 @@ class X11OwnersIntegration : public testing::TPrivateXServerTest {
         "    </keybind>\n"
         "  </keyboard>\n"
         "</openbox_config>\n");
+    // i3 wants a font, and takes a file without the first line for one of
+    // its old format.
     testing::WriteBytes(Home / "config" / "i3" / "config",
+                        "# i3 config file (v4)\n"
+                        "font fixed\n"
                         "set $mod Mod4\n"
-                        "bindsym $mod+Shift+F11 exec never-started\n");
+                        "bindsym $mod+Shift+F11 exec never-started\n"
+                        "bindsym Mod1+Ctrl+u exec true you\n");
   }
 
-  testing::TEnvironment Environment() const {
-    testing::TEnvironment environment = testing::IsolatedSession(Display(), Home.Text(""));
+  // On the test's display, or on another one.
+  testing::TEnvironment Environment(const std::string& display = {}) const {
+    testing::TEnvironment environment = testing::IsolatedSession(display.empty() ? Display() : display, Home.Text(""));
     // sxhkd refuses to start without a shell to run its commands in, and a
     // bare CI environment may not name one.
     environment["SHELL"] = "/bin/sh";
     return environment;
   }
 
-  testing::TProcessResult Cli(std::vector<std::string> args) const {
+  testing::TProcessResult Cli(std::vector<std::string> args, const std::string& display = {}) const {
     args.insert(args.begin(), testing::BuildExecutable("quorvel-cli"));
-    return testing::RunProcess(args, Environment());
+    return testing::RunProcess(args, Environment(display));
   }
 
   std::string HomeFile(const std::string& relative) const { return Home.Text(relative); }
 
+  // Presses the keys ("ctrl+alt+y") on the test's display, as a user would.
+  void Press(const std::string& keys) const {
+    ASSERT_EQ(testing::RunProcess({FPaths.at("xdotool"), "key", keys}, Environment()).ExitCode, 0) << keys;
+  }
+
   // Waits until the programs have grabbed every combination given; they grab
   // their keys some time after they start.
-  void WaitUntilHeld(const std::vector<std::string>& combinations) const {
+  void WaitUntilHeld(const std::vector<std::string>& combinations, const std::string& display = {}) const {
+    WaitUntilActive(combinations, true, display);
+  }
+  // The same until every one of them is free again.
+  void WaitUntilFree(const std::vector<std::string>& combinations) const { WaitUntilActive(combinations, false, {}); }
+
+  void WaitUntilActive(const std::vector<std::string>& combinations, bool held, const std::string& display) const {
     std::vector<std::string> checkArgs = {"check", "--format", "json"};
     checkArgs.insert(checkArgs.end(), combinations.begin(), combinations.end());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (true) {
-      const nlohmann::json check = nlohmann::json::parse(Cli(checkArgs).Out, nullptr, false);
+      const nlohmann::json check = nlohmann::json::parse(Cli(checkArgs, display).Out, nullptr, false);
       ASSERT_TRUE(check.is_object());
-      if (check["totals"]["active"] == check["totals"]["tested"]) return;
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "not everything was grabbed: " << check.dump();
+      if (check["totals"]["active"] == (held ? check["totals"]["tested"] : nlohmann::json(0))) return;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+          << (held ? "not everything was grabbed: " : "not everything was let go: ") << check.dump();
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
   }
@@ -118,7 +143,8 @@ const std::vector<TDeclared> Declared = {
     {"Ctrl+Shift+2", "sxhkd", "true digit", "config/sxhkd/sxhkdrc", 4, true},
     {"Win+J", "Openbox", "true jay", "config/openbox/rc.xml", 4, true},
     {"Alt+Ctrl+F9", "Openbox", "Close", "config/openbox/rc.xml", 5, true},
-    {"Shift+Win+F11", "i3", "never-started", "config/i3/config", 2, false},
+    {"Shift+Win+F11", "i3", "never-started", "config/i3/config", 4, false},
+    {"Alt+Ctrl+U", "i3", "true you", "config/i3/config", 5, false},
 };
 
 // The three holders, started with the test's files, for as long as the object lives.
@@ -140,6 +166,15 @@ std::vector<std::string> RunningDeclared() {
     if (d.Running) running.push_back(d.Combination);
   }
   return running;
+}
+
+// What one source declares.
+std::vector<std::string> DeclaredBy(const std::string& source) {
+  std::vector<std::string> declared;
+  for (const TDeclared& d : Declared) {
+    if (d.Source == source) declared.push_back(d.Combination);
+  }
+  return declared;
 }
 
 TEST_F(X11OwnersIntegration, EachRunningProgramOwnsWhatItsFileDeclares) {
@@ -178,7 +213,7 @@ TEST_F(X11OwnersIntegration, EachRunningProgramOwnsWhatItsFileDeclares) {
     if (row.contains("owners")) ++withOwners;
   }
   EXPECT_EQ(withOwners, static_cast<int>(Declared.size()));
-  EXPECT_EQ(result["totals"]["active"], static_cast<int>(Declared.size()) - 1);
+  EXPECT_EQ(result["totals"]["active"], RunningDeclared().size());
 
   const testing::TProcessResult text = Cli({"check", "Alt+Ctrl+Y", "Shift+Win+F11", "Alt+Win+Z"});
   EXPECT_EQ(text.ExitCode, 1) << text.Err;
@@ -187,7 +222,7 @@ TEST_F(X11OwnersIntegration, EachRunningProgramOwnsWhatItsFileDeclares) {
                           " line 3)\n"
                           "Shift+Win+F11: free; declared for never-started (i3, " +
                           HomeFile("config/i3/config") +
-                          " line 2), but i3 is not running\n"
+                          " line 4), but i3 is not running\n"
                           "Alt+Win+Z: free\n");
 }
 
@@ -218,36 +253,45 @@ std::vector<std::uint32_t> KeyboardMap() {
 class X11ServerNamedOwners : public X11OwnersIntegration {
  protected:
   X11ServerNamedOwners() { FServerStandardError = Home.Text("xvfb.log"); }
+
+  // `who --list` over every combination of the display names exactly what
+  // the running sources declare, each with the process of its program.
+  void ExpectNamedByTheServer(const std::map<std::string, const testing::TBackgroundProcess*>& bySource,
+                              const std::string& display = {}) {
+    std::set<std::string> expected;
+    for (const auto& [source, process] : bySource) {
+      for (const std::string& combination : DeclaredBy(source)) expected.insert(combination);
+    }
+    const testing::TProcessResult run =
+        Cli({"who", "--list", "--chords", "all", "--groups", "all", "--format", "json"}, display);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const nlohmann::json named = nlohmann::json::parse(run.Out);
+    ASSERT_TRUE(named.is_array()) << run.Out;
+    std::set<std::string> seen;
+    for (const nlohmann::json& entry : named) {
+      const std::string combination = entry["combination"];
+      const auto declared = std::find_if(Declared.begin(), Declared.end(),
+                                         [&](const TDeclared& d) { return d.Combination == combination; });
+      ASSERT_NE(declared, Declared.end()) << "held, but nothing here holds it: " << entry.dump();
+      ASSERT_EQ(bySource.count(declared->Source), 1u) << "held, but its program does not run here: " << entry.dump();
+      EXPECT_EQ(entry["pid"], bySource.at(declared->Source)->Pid()) << entry.dump();
+      EXPECT_EQ(entry["how"], "server") << entry.dump();
+      EXPECT_EQ(entry["path"], FPaths[entry["program"].get<std::string>()]) << entry.dump();
+      EXPECT_TRUE(seen.insert(combination).second) << "named twice: " << combination;
+    }
+    EXPECT_EQ(seen, expected);
+  }
 };
 
 TEST_F(X11ServerNamedOwners, TheServerNamesEachHolderWithItsProcessAndTheKeyboardMapStays) {
   THolders holders(Environment(), FPaths);
   ASSERT_TRUE(holders.Started());
-  const std::map<std::string, const testing::TBackgroundProcess*> bySource = {
-      {"xbindkeys", &holders.Xbindkeys}, {"sxhkd", &holders.Sxhkd}, {"Openbox", &holders.Openbox}};
-  const std::vector<std::string> running = RunningDeclared();
-  WaitUntilHeld(running);
+  WaitUntilHeld(RunningDeclared());
   const std::vector<std::uint32_t> mapBefore = KeyboardMap();
   ASSERT_FALSE(mapBefore.empty());
 
-  const testing::TProcessResult run = Cli({"who", "--list", "--chords", "all", "--groups", "all", "--format", "json"});
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
-  const nlohmann::json named = nlohmann::json::parse(run.Out);
-  ASSERT_TRUE(named.is_array()) << run.Out;
-  std::set<std::string> seen;
-  for (const nlohmann::json& entry : named) {
-    const std::string combination = entry["combination"];
-    const auto declared = std::find_if(Declared.begin(), Declared.end(),
-                                       [&](const TDeclared& d) { return d.Combination == combination; });
-    ASSERT_NE(declared, Declared.end()) << "held, but nothing here holds it: " << entry.dump();
-    const testing::TBackgroundProcess& holder = *bySource.at(declared->Source);
-    EXPECT_EQ(entry["pid"], holder.Pid()) << entry.dump();
-    EXPECT_EQ(entry["how"], "server") << entry.dump();
-    EXPECT_EQ(entry["path"], FPaths[entry["program"].get<std::string>()]) << entry.dump();
-    EXPECT_TRUE(seen.insert(combination).second) << "named twice: " << combination;
-  }
-  EXPECT_EQ(seen, std::set<std::string>(running.begin(), running.end()));
+  ExpectNamedByTheServer({{"xbindkeys", &holders.Xbindkeys}, {"sxhkd", &holders.Sxhkd}, {"Openbox", &holders.Openbox}});
   EXPECT_EQ(KeyboardMap(), mapBefore) << "the key that asks the server for its list was not taken away again";
 
   // The same as text: the server's own words for the command.
@@ -257,6 +301,20 @@ TEST_F(X11ServerNamedOwners, TheServerNamesEachHolderWithItsProcessAndTheKeyboar
       "xbindkeys (pid " + std::to_string(holders.Xbindkeys.Pid()) + ", " + FPaths["xbindkeys"] + " -n)";
   EXPECT_EQ(text.Out, "Alt+Ctrl+Y: held by " + xbindkeysHolder + "; named by the X server\n" +
                           "Ctrl+Win+F: held by " + xbindkeysHolder + "; named by the X server\n");
+
+  // i3 is a window manager too, and a display has only one: it runs on a
+  // display of its own, with the file that the other tests find not running.
+  FPaths["i3"] = testing::FindOnPath("i3");
+  ASSERT_FALSE(FPaths["i3"].empty()) << "i3 is not installed (scripts/deps.sh installs it)";
+  const testing::TPrivateXServer i3Display(false, Home.Text("xvfb-i3.log"));
+  ASSERT_TRUE(i3Display.Running()) << i3Display.Failure();
+  testing::TEnvironment i3Environment = Environment(i3Display.Display());
+  // Its sockets and error log go into the test's home.
+  i3Environment["XDG_RUNTIME_DIR"] = Home.Text("");
+  const testing::TBackgroundProcess i3({FPaths["i3"], "-c", HomeFile("config/i3/config")}, i3Environment);
+  ASSERT_TRUE(i3.Started());
+  WaitUntilHeld(DeclaredBy("i3"), i3Display.Display());
+  ExpectNamedByTheServer({{"i3", &i3}}, i3Display.Display());
 }
 
 TEST_F(X11OwnersIntegration, WhereTheServersMessagesCannotBeReadTheLikelyOwnersStand) {
@@ -296,47 +354,71 @@ class TFocusedWindow {
   xcb_window_t FWindow = 0;
 };
 
+// `who` as a test starts it, once it has said what it does (on standard
+// error, which the JSON on standard output leaves alone): then it watches.
+std::unique_ptr<testing::TBackgroundProcess> StartWho(const std::vector<std::string>& options,
+                                                      const testing::TEnvironment& environment) {
+  std::vector<std::string> args = {testing::BuildExecutable("quorvel-cli"), "who"};
+  args.insert(args.end(), options.begin(), options.end());
+  auto who = std::make_unique<testing::TBackgroundProcess>(args, environment);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (who->Output().find("press the combinations to identify") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "who did not start watching: " << who->Output();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return who;
+}
+
 TEST_F(X11OwnersIntegration, WhoNamesTheProgramThatReceivesEachPress) {
-  const std::string xdotool = testing::FindOnPath("xdotool");
-  ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/deps.sh installs it)";
   const testing::TEnvironment environment = Environment();
   testing::TBackgroundProcess xbindkeys({FPaths["xbindkeys"], "-n"}, environment);
   testing::TBackgroundProcess sxhkd({FPaths["sxhkd"]}, environment);
-  ASSERT_TRUE(xbindkeys.Started() && sxhkd.Started());
-  WaitUntilHeld({"Alt+Ctrl+Y", "Win+F5"});
+  // The window manager puts the window of the holder below into a frame.
+  testing::TBackgroundProcess openbox({FPaths["openbox"]}, environment);
+  ASSERT_TRUE(xbindkeys.Started() && sxhkd.Started() && openbox.Started());
+  WaitUntilHeld({"Alt+Ctrl+Y", "Win+F5", "Win+J"});
+  // A program with a window; xbindkeys and sxhkd have none.
+  const testing::THotkeyHolder windowed({"--window", "HolderWindow", "ctrl+shift+locks:F7"});
+  ASSERT_TRUE(windowed.Ready()) << windowed.Output();
   const TFocusedWindow focused;
 
-  testing::TBackgroundProcess who(
-      {testing::BuildExecutable("quorvel-cli"), "who", "--count", "3", "--timeout", "30", "--format", "json"},
-      environment);
-  // It says what it does before it watches (on standard error, which the
-  // JSON on standard output leaves alone).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (who.Output().find("press the combinations to identify (3 presses, at most 30 seconds)") ==
-         std::string::npos) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << who.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::unique_ptr<testing::TBackgroundProcess> who =
+      StartWho({"--count", "4", "--timeout", "30", "--format", "json"}, environment);
+  EXPECT_NE(who->Output().find("press the combinations to identify (4 presses, at most 30 seconds)"), std::string::npos)
+      << who->Output();
+  for (const char* keys : {"ctrl+alt+y", "super+F5", "ctrl+shift+F7", "alt+super+z"}) {
+    Press(keys);
   }
-  for (const char* keys : {"ctrl+alt+y", "super+F5", "alt+super+z"}) {
-    ASSERT_EQ(testing::RunProcess({xdotool, "key", keys}, environment).ExitCode, 0) << keys;
-  }
-  ASSERT_EQ(who.WaitForExit(), 0) << who.Output();
-  const nlohmann::json presses = nlohmann::json::parse(who.StandardOutput(), nullptr, false);
-  ASSERT_TRUE(presses.is_array() && presses.size() == 3) << who.Output();
+  ASSERT_EQ(who->WaitForExit(), 0) << who->Output();
+  const nlohmann::json presses = nlohmann::json::parse(who->StandardOutput(), nullptr, false);
+  ASSERT_TRUE(presses.is_array() && presses.size() == 4) << who->Output();
   const struct {
     const char* Combination;
-    const testing::TBackgroundProcess* Holder;
-  } expected[] = {{"Alt+Ctrl+Y", &xbindkeys}, {"Win+F5", &sxhkd}, {"Alt+Win+Z", nullptr}};
-  for (std::size_t i = 0; i < 3; ++i) {
+    long Pid;  // 0: not held
+    std::string Path;
+    std::string WindowClass;  // empty: none
+  } expected[] = {{"Alt+Ctrl+Y", xbindkeys.Pid(), FPaths["xbindkeys"], ""},
+                  {"Win+F5", sxhkd.Pid(), FPaths["sxhkd"], ""},
+                  {"Ctrl+Shift+F7", windowed.Pid(), testing::BuildExecutable("x11_hotkey_holder"), "HolderWindow"},
+                  {"Alt+Win+Z", 0, "", ""}};
+  for (std::size_t i = 0; i < 4; ++i) {
     const nlohmann::json& press = presses[i];
     EXPECT_EQ(press["combination"], expected[i].Combination) << press.dump();
-    EXPECT_EQ(press["held"], expected[i].Holder != nullptr) << press.dump();
+    EXPECT_EQ(press["held"], expected[i].Pid != 0) << press.dump();
     EXPECT_EQ(press["how"], "received") << press.dump();
-    if (expected[i].Holder) {
-      EXPECT_EQ(press["pid"], expected[i].Holder->Pid()) << press.dump();
-      EXPECT_EQ(press["path"], FPaths[press["program"].get<std::string>()]) << press.dump();
+    if (expected[i].Pid != 0) {
+      EXPECT_EQ(press["pid"], expected[i].Pid) << press.dump();
+      EXPECT_EQ(press["path"], expected[i].Path) << press.dump();
     } else {
       EXPECT_TRUE(press["pid"].is_null()) << press.dump();
+    }
+    if (!expected[i].WindowClass.empty()) {
+      EXPECT_EQ(press["window_class"], expected[i].WindowClass) << press.dump();
+    } else {
+      EXPECT_FALSE(press.contains("window_class")) << press.dump();
     }
   }
 
@@ -344,6 +426,141 @@ TEST_F(X11OwnersIntegration, WhoNamesTheProgramThatReceivesEachPress) {
   const testing::TProcessResult idle = Cli({"who", "--timeout", "0.3"});
   EXPECT_EQ(idle.ExitCode, 0) << idle.Err;
   EXPECT_EQ(idle.Out, "");
+}
+
+// The line of `who` for a press that the helper holder received.
+std::string ReceivedBy(const std::string& combination, const testing::THotkeyHolder& holder) {
+  return combination + ": held by x11_hotkey_holder (pid " + std::to_string(holder.Pid()) + ", " +
+         testing::BuildExecutable("x11_hotkey_holder") + "); seen receiving it\n";
+}
+
+// Two observers at once, each with a record context of its own, both see every
+// press; a holder that ends between two presses is named for the first only.
+TEST_F(X11OwnersIntegration, TwoWhoAtOnceBothAnswerAndAHolderThatEndsIsNamedNoMore) {
+  auto holder = std::make_unique<testing::THotkeyHolder>(std::vector<std::string>{"ctrl+shift+locks:F8"});
+  ASSERT_TRUE(holder->Ready()) << holder->Output();
+  const std::string named = ReceivedBy("Ctrl+Shift+F8", *holder);
+  const TFocusedWindow focused;
+
+  const std::unique_ptr<testing::TBackgroundProcess> whos[] = {
+      StartWho({"--count", "2", "--timeout", "60"}, Environment()),
+      StartWho({"--count", "2", "--timeout", "60"}, Environment())};
+  Press("ctrl+shift+F8");
+  // Each has answered before the holder ends: the answer is about the moment of the press.
+  for (const auto& who : whos) {
+    EXPECT_TRUE(who->WaitForOutput([&named](const std::string& out) { return out == named; })) << who->Output();
+  }
+  holder.reset();
+  WaitUntilFree({"Ctrl+Shift+F8"});
+  Press("ctrl+shift+F8");
+  for (const auto& who : whos) {
+    EXPECT_EQ(who->WaitForExit(), 0) << who->Output();
+    EXPECT_EQ(who->StandardOutput(), named + "Ctrl+Shift+F8: not held (delivered to the focused window)\n");
+  }
+}
+
+// Gives the keyboard focus to a root, or lets it follow the pointer, as
+// window managers do when no window has it.
+void FocusOn(bool root) {
+  xcb_connection_t* connection = testing::ConnectWhenReady();
+  const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                      root ? rootWindow : xcb_window_t{XCB_INPUT_FOCUS_POINTER_ROOT}, XCB_CURRENT_TIME);
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  xcb_disconnect(connection);
+}
+
+// A held combination is named wherever the focus rests: the press goes to
+// the holder's grab on the root, never the focus's way.
+TEST_F(X11OwnersIntegration, AHeldPressIsNamedWhereverTheFocusRests) {
+  const testing::THotkeyHolder holder({"ctrl+shift+locks:F8"});
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  const std::string named = ReceivedBy("Ctrl+Shift+F8", holder);
+  for (const char* focus : {"a window", "the root", "the pointer"}) {
+    const std::optional<TFocusedWindow> window =
+        focus == std::string("a window") ? std::make_optional<TFocusedWindow>() : std::nullopt;
+    if (!window) FocusOn(focus == std::string("the root"));
+    const std::unique_ptr<testing::TBackgroundProcess> who = StartWho({"--timeout", "30"}, Environment());
+    Press("ctrl+shift+F8");
+    EXPECT_EQ(who->WaitForExit(), 0) << focus << ": " << who->Output();
+    EXPECT_EQ(who->StandardOutput(), named) << "focus on " << focus;
+  }
+}
+
+// A server without RECORD cannot show who receives a press, one without
+// X-Resource cannot name the process behind a client: either way `who` says
+// so in one line and ends with the status of a system that cannot be probed.
+TEST_F(X11OwnersIntegration, WhereTheServerCannotShowPressesWhoSaysWhyInOneLine) {
+  const struct {
+    const char* Extension;
+    const char* Message;
+  } cases[] = {
+      {"RECORD", "quorvel-cli: the X server has no RECORD extension to show what other programs do\n"},
+      {"X-Resource", "quorvel-cli: the X server has no X-Resource extension to name the program behind a client\n"},
+  };
+  for (const auto& c : cases) {
+    const testing::TPrivateXServer server(false, "/dev/null", {"-extension", c.Extension});
+    ASSERT_TRUE(server.Running()) << c.Extension << ": " << server.Failure();
+    const testing::TProcessResult run = Cli({"who", "--timeout", "5"}, server.Display());
+    EXPECT_EQ(run.ExitCode, 3) << c.Extension;
+    EXPECT_EQ(run.Out, "") << c.Extension;
+    EXPECT_EQ(run.Err, c.Message) << c.Extension;
+  }
+}
+
+// The process ids of the clients connected to the display, as X-Resource
+// tells them.
+std::vector<long> ClientPids() {
+  xcb_connection_t* connection = testing::ConnectWhenReady();
+  std::vector<long> pids;
+  xcb_res_query_clients_reply_t* clients =
+      xcb_res_query_clients_reply(connection, xcb_res_query_clients(connection), nullptr);
+  std::vector<xcb_res_client_id_spec_t> specs;
+  for (xcb_res_client_iterator_t it = xcb_res_query_clients_clients_iterator(clients); clients && it.rem;
+       xcb_res_client_next(&it)) {
+    specs.push_back({it.data->resource_base, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID});
+  }
+  std::free(clients);
+  xcb_res_query_client_ids_reply_t* ids = xcb_res_query_client_ids_reply(
+      connection, xcb_res_query_client_ids(connection, static_cast<std::uint32_t>(specs.size()), specs.data()),
+      nullptr);
+  for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(ids); ids && it.rem;
+       xcb_res_client_id_value_next(&it)) {
+    if (xcb_res_client_id_value_value_length(it.data) >= 1) pids.push_back(*xcb_res_client_id_value_value(it.data));
+  }
+  std::free(ids);
+  xcb_disconnect(connection);
+  return pids;
+}
+
+// Whether `who` ends by itself or is killed as a crash would end it, the
+// server keeps none of its connections, and with them none of its record
+// contexts: nothing goes on watching.
+TEST_F(X11OwnersIntegration, WhoLeavesNothingWatchingBehind) {
+  const TFocusedWindow focused;
+  for (const bool killed : {false, true}) {
+    const std::unique_ptr<testing::TBackgroundProcess> who = StartWho({"--timeout", "60"}, Environment());
+    const long pid = who->Pid();
+    const auto connections = [pid] {
+      const std::vector<long> pids = ClientPids();
+      return std::count(pids.begin(), pids.end(), pid);
+    };
+    // The probe's connection and the record context's two.
+    EXPECT_EQ(connections(), 3) << (killed ? "killed" : "ended");
+    if (killed) {
+      ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGKILL), 0);
+      EXPECT_EQ(who->WaitForExit(), -1);
+    } else {
+      Press("alt+super+z");
+      EXPECT_EQ(who->WaitForExit(), 0) << who->Output();
+    }
+    // The server notices a closed connection when it next looks at it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (connections() > 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(connections(), 0) << (killed ? "killed" : "ended");
+  }
 }
 
 }  // namespace

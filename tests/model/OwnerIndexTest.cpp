@@ -200,11 +200,13 @@ TEST(ShellShortcutSource, DocumentedShortcutsAreTestableAndDistinct) {
 
 TEST(OwnerText, HoldersThatTheSystemNames) {
   using platform::TNamedHolder;
-  const TNamedHolder server{4711, "xbindkeys -n", "/usr/bin/xbindkeys", platform::nbServer};
-  const TNamedHolder commandOnly{4711, "/opt/tools/hk --daemon", "", platform::nbServer};
-  const TNamedHolder pathOnly{812, "", "/usr/bin/sxhkd", platform::nbReceived};
-  const TNamedHolder pidOnly{99, "", "", platform::nbTaken};
-  const TNamedHolder unknown{0, "", "", platform::nbServer};
+  const TNamedHolder server{4711, "xbindkeys -n", "/usr/bin/xbindkeys", platform::nbServer, ""};
+  const TNamedHolder commandOnly{4711, "/opt/tools/hk --daemon", "", platform::nbServer, ""};
+  const TNamedHolder pathOnly{812, "", "/usr/bin/sxhkd", platform::nbReceived, ""};
+  const TNamedHolder pidOnly{99, "", "", platform::nbTaken, ""};
+  const TNamedHolder unknown{0, "", "", platform::nbServer, ""};
+  const TNamedHolder withWindow{4711, "", "/usr/bin/xterm", platform::nbReceived, "XTerm"};
+  const TNamedHolder unknownWithWindow{0, "", "", platform::nbReceived, "XTerm"};
   struct TCase {
     std::vector<TNamedHolder> Holders;
     std::string Line;
@@ -215,6 +217,10 @@ TEST(OwnerText, HoldersThatTheSystemNames) {
       {{pathOnly}, "Alt+Ctrl+T: held by sxhkd (pid 812, /usr/bin/sxhkd); seen receiving it"},
       {{pidOnly}, "Alt+Ctrl+T: held by a program (pid 99); seen taking it"},
       {{unknown}, "Alt+Ctrl+T: held by a client whose process the X server does not know; named by the X server"},
+      {{withWindow}, "Alt+Ctrl+T: held by xterm (pid 4711, /usr/bin/xterm; window class XTerm); seen receiving it"},
+      {{unknownWithWindow},
+       "Alt+Ctrl+T: held by a client whose process the X server does not know (window class XTerm); seen receiving "
+       "it"},
       {{server, pathOnly},
        "Alt+Ctrl+T: held by xbindkeys (pid 4711, xbindkeys -n) and sxhkd (pid 812, /usr/bin/sxhkd); named by the X "
        "server"},

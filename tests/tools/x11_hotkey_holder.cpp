@@ -2,7 +2,7 @@
 // program does (passive key grabs on the root window), until it is killed or
 // its standard input (when that is a pipe or a terminal) is closed.
 //
-//   x11_hotkey_holder [--skip-missing] MODIFIERS:KEY...
+//   x11_hotkey_holder [--skip-missing] [--window CLASS] MODIFIERS:KEY...
 //
 // MODIFIERS: "+"-separated words: none, shift, lock (or caps), ctrl, alt, win
 // (or super), num (or numlock), scroll, mod1 to mod5, any (AnyModifier), a
@@ -10,7 +10,9 @@
 // every subset of the lock modifiers as well. KEY: a keysym name (F12, t,
 // KP_1, semicolon), a keysym value (0xffc9) or a key code (#47). A keysym is
 // grabbed on every key that carries it. --skip-missing passes over a key or
-// modifier this keyboard lacks instead of failing.
+// modifier this keyboard lacks instead of failing. --window maps a top-level
+// window whose WM_CLASS is "x11_hotkey_holder", CLASS, as a program with a
+// window of its own has (once a window manager, if one runs, has framed it).
 //
 // Prints "ready" once every grab was granted; exits 1 with a message if one
 // was refused.
@@ -168,6 +170,26 @@ std::vector<TGrab> GrabsOf(const std::string& arg, const TModifierBits& bits, xc
   return grabs;
 }
 
+// Maps a window with the class and waits until it is shown: with a window
+// manager, that is after the manager has put it into its frame.
+void MapWindowWithClass(xcb_connection_t* connection, const xcb_screen_t* screen, const std::string& windowClass) {
+  const xcb_window_t window = xcb_generate_id(connection);
+  const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 120, 80, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+  const std::string instanceAndClass = std::string("x11_hotkey_holder") + '\0' + windowClass + '\0';
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(instanceAndClass.size()), instanceAndClass.data());
+  xcb_map_window(connection, window);
+  xcb_flush(connection);
+  while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+    const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+    std::free(event);
+    if (mapped) return;
+  }
+  Fail("lost the connection to the X display");
+}
+
 // Standard input counts only when someone can close it: a pipe or a terminal.
 bool WatchStandardInput() {
   struct stat info {};
@@ -179,9 +201,12 @@ bool WatchStandardInput() {
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   bool skipMissing = false;
+  std::optional<std::string> windowClass;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--skip-missing") == 0) {
       skipMissing = true;
+    } else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
+      windowClass = argv[++i];
     } else {
       args.emplace_back(argv[i]);
     }
@@ -217,6 +242,7 @@ int main(int argc, char** argv) {
     }
   }
   if (xcb_connection_has_error(connection)) Fail("lost the connection to the X display");
+  if (windowClass) MapWindowWithClass(connection, roots.data, *windowClass);
   std::fprintf(stderr, "x11_hotkey_holder: holding %zu grabs\n", grabs.size());
   std::printf("ready\n");
   std::fflush(stdout);

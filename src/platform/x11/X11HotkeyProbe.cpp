@@ -199,7 +199,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
           return (grab.KeyCode == 0 || grab.KeyCode == claim.KeyCode) &&
                  (grab.AnyModifier || grab.Modifiers == claim.Mask);
         });
-        const TNamedHolder holder{grab.Pid, grab.Command, posix::ExecutableOf(grab.Pid), nbServer};
+        const TNamedHolder holder{grab.Pid, grab.Command, posix::ExecutableOf(grab.Pid), nbServer, {}};
         std::vector<TNamedHolder>& named = answer.Holders[i];
         if (matches && std::find(named.begin(), named.end(), holder) == named.end()) named.push_back(holder);
       }

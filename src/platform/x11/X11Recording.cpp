@@ -7,6 +7,7 @@
 #include <xcb/res.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -126,7 +127,88 @@ class TRecordContext {
     return 0;
   }
 
+  // Whether a key event reported relative to the window went there because
+  // the window is, or is inside, the window with the keyboard focus: the way
+  // every press that nobody holds goes. Where the focus follows the pointer,
+  // rests on a root (where hotkeys are grabbed) or goes nowhere, this cannot
+  // be told, and the answer is false.
+  bool InsideFocus(xcb_window_t window) {
+    xcb_connection_t* connection = FControl.get();
+    const TReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return false;
+    const std::vector<xcb_window_t> roots = Roots();
+    if (std::find(roots.begin(), roots.end(), focus->focus) != roots.end()) return false;
+    while (window != XCB_NONE) {
+      if (window == focus->focus) return true;
+      const TReply<xcb_query_tree_reply_t> tree(
+          xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+      window = tree ? tree->parent : XCB_NONE;
+    }
+    return false;
+  }
+
+  // The class of a top-level window of the client with the resource-id base
+  // (the second string of WM_CLASS, "XTerm"): a child of a root, or a child
+  // of one, where a window manager has put it into a frame of its own.
+  // Empty when the client has no such window with a class.
+  std::string ClientWindowClass(std::uint32_t clientBase) {
+    xcb_connection_t* connection = FControl.get();
+    const std::uint32_t idMask = xcb_get_setup(connection)->resource_id_mask;
+    const std::vector<xcb_window_t> topLevels = Children(Roots());
+    std::vector<xcb_window_t> candidates;
+    std::vector<xcb_window_t> frames;
+    for (const xcb_window_t window : topLevels) {
+      ((window & ~idMask) == clientBase ? candidates : frames).push_back(window);
+    }
+    for (const xcb_window_t window : Children(frames)) {
+      if ((window & ~idMask) == clientBase) candidates.push_back(window);
+    }
+    // Every request is sent before the first answer is read: one round trip.
+    std::vector<xcb_get_property_cookie_t> cookies;
+    for (const xcb_window_t window : candidates) {
+      cookies.push_back(xcb_get_property(connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256));
+    }
+    std::string found;
+    for (const xcb_get_property_cookie_t cookie : cookies) {
+      const TReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+      if (!reply || !found.empty() || reply->format != 8) continue;
+      // Instance and class, each ended by a NUL.
+      const char* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
+      const std::string value(text, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+      const std::size_t instanceEnd = value.find('\0');
+      if (instanceEnd == std::string::npos) continue;
+      found = value.substr(instanceEnd + 1, value.find('\0', instanceEnd + 1) - instanceEnd - 1);
+    }
+    return found;
+  }
+
  private:
+  std::vector<xcb_window_t> Roots() const {
+    std::vector<xcb_window_t> roots;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(FControl.get())); it.rem;
+         xcb_screen_next(&it)) {
+      roots.push_back(it.data->root);
+    }
+    return roots;
+  }
+
+  // The children of the windows, all asked for at once; a window gone
+  // meanwhile has none.
+  std::vector<xcb_window_t> Children(const std::vector<xcb_window_t>& parents) {
+    xcb_connection_t* connection = FControl.get();
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    for (const xcb_window_t parent : parents) cookies.push_back(xcb_query_tree(connection, parent));
+    std::vector<xcb_window_t> children;
+    for (const xcb_query_tree_cookie_t cookie : cookies) {
+      const TReply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(connection, cookie, nullptr));
+      if (!reply) continue;
+      const xcb_window_t* windows = xcb_query_tree_children(reply.get());
+      children.insert(children.end(), windows, windows + xcb_query_tree_children_length(reply.get()));
+    }
+    return children;
+  }
+
   TXcbConnection FControl;
   TXcbConnection FData;
   xcb_record_context_t FContext = 0;
@@ -139,6 +221,8 @@ constexpr std::uint8_t FromClient = 1;
 struct TRecordedPress {
   std::uint8_t KeyCode = 0;
   std::uint16_t State = 0;
+  // The window the event was reported relative to.
+  xcb_window_t Window = XCB_NONE;
   std::uint32_t ClientBase = 0;
 };
 
@@ -174,7 +258,8 @@ class TX11PressObserver final : public IPressObserver {
             for (int at = 0; at + 32 <= length; at += 32) {
               xcb_key_press_event_t event;
               std::memcpy(&event, data + at, sizeof event);
-              if ((event.response_type & 0x7F) == XCB_KEY_PRESS) FPending.push_back({event.detail, event.state, client});
+              if ((event.response_type & 0x7F) == XCB_KEY_PRESS)
+                FPending.push_back({event.detail, event.state, event.event, client});
             }
           });
       if (!received) return std::nullopt;
@@ -194,7 +279,14 @@ class TX11PressObserver final : public IPressObserver {
         break;
       }
     }
-    if (observed.Held) observed.Holder = ProcessHolder(FRecord.ClientPid(press.ClientBase), nbReceived);
+    // The probe is refused too while another program merely tries the
+    // combination for a moment (a second observer doing just this): a press
+    // that went the focus's way was held by nobody.
+    if (observed.Held && FRecord.InsideFocus(press.Window)) observed.Held = false;
+    if (observed.Held) {
+      observed.Holder = ProcessHolder(FRecord.ClientPid(press.ClientBase), nbReceived);
+      observed.Holder.WindowClass = FRecord.ClientWindowClass(press.ClientBase);
+    }
     return observed;
   }
 

@@ -3,9 +3,9 @@
 // RECORD extension: a record context over all clients names, for each key
 // press the server delivers, the client it went to, and for each GrabKey and
 // UngrabKey request the client that sent it; X-Resource turns a client into
-// its process id. A context lives on a connection of its own and goes with
-// it: when the observer or recorder ends, or the process dies, the server
-// drops it.
+// its process id, and the client's top-level windows give its window class.
+// A context lives on a connection of its own and goes with it: when the
+// observer or recorder ends, or the process dies, the server drops it.
 
 #include <cstdint>
 #include <functional>
