@@ -32,7 +32,7 @@ Json HolderJson(const std::string& combination, const platform::TNamedHolder& ho
              {"path", holder.Path.empty() ? Json() : Json(holder.Path)},
              {"command", holder.Command.empty() ? Json() : Json(holder.Command)},
              {"how", NamedByKey(holder.NamedBy)}};
-  if (!holder.WindowClass.empty()) entry["window_class"] = holder.WindowClass;
+  if (!holder.WindowClass.empty()) entry["windowClass"] = holder.WindowClass;
   return entry;
 }
 

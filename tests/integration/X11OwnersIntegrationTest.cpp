@@ -416,9 +416,9 @@ TEST_F(X11OwnersIntegration, WhoNamesTheProgramThatReceivesEachPress) {
       EXPECT_TRUE(press["pid"].is_null()) << press.dump();
     }
     if (!expected[i].WindowClass.empty()) {
-      EXPECT_EQ(press["window_class"], expected[i].WindowClass) << press.dump();
+      EXPECT_EQ(press["windowClass"], expected[i].WindowClass) << press.dump();
     } else {
-      EXPECT_FALSE(press.contains("window_class")) << press.dump();
+      EXPECT_FALSE(press.contains("windowClass")) << press.dump();
     }
   }
 
