@@ -606,8 +606,12 @@ void TFormMain::IdentifiedPress(const platform::TObservedPress& press) {
   FView.AddIdentifyRow(cells);
   const std::string notice = FObserver->Notice();
   FView.SetIdentifyStatus(notice);
+  // The row shows on its page; the keyboard focus stays with the dialog.
   const int row = DisplayRowOf(chord, keyCode);
-  if (row >= 0) FView.SetCurrentResultRow(row);
+  if (row >= 0) {
+    FView.SetActivePage(TPage::tabMain);
+    FView.SetCurrentResultRow(row);
+  }
   FView.OwnersChanged();
 }
 

@@ -209,6 +209,33 @@ cmp -s "$documents/results.txt" "$work/all-with-header.txt" || {
   fail "results.txt differs from quorvel-cli test"
 }
 
+step "Result list, Identify by Pressing names who receives real presses"
+xdotool windowactivate --sync "$window"
+key alt+r
+key p
+identify=$(find_window '^Identify by Pressing$') || fail "the Result list menu did not open the identification window"
+xdotool windowactivate --sync "$identify"
+shot identify-open
+# A free combination, then one the holder holds: the row of the last press
+# becomes the results list's selection, which Ctrl+C copies once the
+# identification window is closed.
+xdotool key ctrl+alt+y
+sleep 0.3
+xdotool key ctrl+alt+t
+sleep 0.5
+shot identify-presses
+key Escape
+gone '^Identify by Pressing$' || fail "Escape did not close the identification window"
+xdotool windowactivate --sync "$window"
+i=0
+until [ $i -ge 20 ]; do
+  key ctrl+c
+  xclip -o -selection clipboard >"$work/clip.txt" 2>/dev/null || true
+  [ "$(cat "$work/clip.txt")" = "$(printf 'Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2\r')" ] && break
+  i=$((i + 1))
+done
+[ $i -lt 20 ] || fail "the identified row is not the selected one: $(od -c "$work/clip.txt" | head -n 3)"
+
 step "a second F9 says what changed; the right-click menu compares with a saved file"
 xdotool windowactivate --sync "$window"
 key F9

@@ -705,9 +705,13 @@ TEST_F(FormMainIdentifyTest, EachPressNamesItsReceiverInTheDialogAndInTheRows) {
 
   // Two presses in one tick: the held one names its receiver, the free one
   // takes back what an earlier press said of it.
+  View.Page = TPage::tabAbout;
+  const int focused = View.FocusCount;
   Probe.Presses = {Free(HotkeyOf(mcAltCtrl, 'Y')),
                    Received(HotkeyOf(mcAltCtrl, 'T'), 4711, "/usr/bin/xbindkeys")};
   Form->IdentifyTick();
+  EXPECT_EQ(View.Page, TPage::tabMain) << "the results page shows the row";
+  EXPECT_EQ(View.FocusCount, focused) << "the keyboard stays with the dialog";
   ASSERT_EQ(View.IdentifyRows.size(), 2u);
   EXPECT_EQ(View.IdentifyRows[0], (TIdentifyRow{"Alt+Ctrl+Y", "", "", "", "not held (delivered to the focused window)"}));
   EXPECT_EQ(View.IdentifyRows[1], (TIdentifyRow{"Alt+Ctrl+T", "xbindkeys", "4711", "/usr/bin/xbindkeys", "seen receiving it"}));
