@@ -1,6 +1,7 @@
 #include "model/OwnerText.h"
 
 #include "model/HotkeyText.h"
+#include "platform/TargetOS.h"
 
 namespace qv {
 
@@ -91,7 +92,7 @@ std::string NamedByKey(platform::TNamedBy namedBy) { return NamedByWords[namedBy
 std::string NamedHolderProgram(const platform::TNamedHolder& holder) {
   std::string file = holder.Path;
   if (file.empty()) file = holder.Command.substr(0, holder.Command.find(' '));
-  return file.substr(file.find_last_of('/') + 1);
+  return file.substr(file.find_last_of(TargetIsWindows ? "\\/" : "/") + 1);
 }
 
 std::string NamedHolderDescription(const platform::TNamedHolder& holder) {
