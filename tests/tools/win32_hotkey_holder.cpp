@@ -7,7 +7,7 @@
 // Prints "ready" once every hotkey is registered, then "hotkey MODS:VK" (hex) for
 // each WM_HOTKEY it takes from its queue, and keeps them until standard input
 // (when it is a pipe) reaches its end or the process is ended. --window shows a
-// window titled "win32_hotkey_holder" as well, for key presses to go to. A hotkey
+// window titled "win32_hotkey_holder PID" as well, for key presses to go to. A hotkey
 // that cannot be registered ends it at once with status 1; bad arguments with
 // status 2.
 
@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
     }
   }
   if (window) {
-    const HWND shown = CreateWindowExW(0, L"STATIC", L"win32_hotkey_holder", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                       320, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const std::wstring title = L"win32_hotkey_holder " + std::to_wstring(GetCurrentProcessId());
+    const HWND shown = CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 200,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!shown) {
       std::fprintf(stderr, "win32_hotkey_holder: cannot show a window (system error %lu)\n",
                    static_cast<unsigned long>(GetLastError()));
