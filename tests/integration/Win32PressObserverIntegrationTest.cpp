@@ -110,7 +110,7 @@ TEST_F(Win32PressObserverIntegration, NamesTheHolderAndKeepsItFromActingUnlessLe
     SCOPED_TRACE(keep ? "kept from acting" : "let through");
     std::unique_ptr<IPressObserver> observer = Observe(keep);
     ExpectHeldByHolder(PressAndObserve(*observer, "ctrl+alt+t"));
-    EXPECT_EQ(FHolder->Received(AltCtrlT, keep ? 2000 : 10000), !keep) << FHolder->Output();
+    EXPECT_EQ(FHolder->Received(AltCtrlT, 1, keep ? 2000 : 10000), !keep) << FHolder->Output();
   }
 }
 
@@ -138,32 +138,52 @@ TEST_F(Win32PressObserverIntegration, NothingStaysHookedOnceTheObserverEnds) {
   ExpectHeldByHolder(PressAndObserve(*observer, "ctrl+alt+t"));
   observer.reset();
   Press("ctrl+alt+t");
-  EXPECT_TRUE(FHolder->Received(AltCtrlT, 10000)) << FHolder->Output();
+  EXPECT_TRUE(FHolder->Received(AltCtrlT, 1, 10000)) << FHolder->Output();
   EXPECT_FALSE(HelperRuns());
 }
 
-// The command line's own words, and a process that dies while it observes:
-// the system drops its hook, and the holder gets its presses again.
-TEST_F(Win32PressObserverIntegration, KilledCommandLineLeavesNothingHooked) {
-  {
-    TBackgroundProcess who({CliExecutable(), "who", "--count", "5", "--timeout", "120"});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (who.Output().find("does not get the press") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// The command line's own words, with the holder kept from acting and let
+// through, and a process that dies while it observes: the system drops its
+// hook, and the holder gets its presses again.
+TEST_F(Win32PressObserverIntegration, CommandLineSaysWhetherTheHolderActsAndLeavesNothingHookedWhenKilled) {
+  struct TCase {
+    std::vector<std::string> Options;
+    const char* Announced;
+    bool HolderActs;
+  };
+  const TCase cases[] = {
+      {{}, "; the program that holds a combination does not get the press.", false},
+      {{"--let-through"}, "; the program that holds a combination still acts on it.", true},
+  };
+  int received = 0;
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Announced);
+    {
+      std::vector<std::string> argv{CliExecutable(), "who", "--count", "5", "--timeout", "120"};
+      argv.insert(argv.end(), test.Options.begin(), test.Options.end());
+      TBackgroundProcess who(argv);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (who.Output().find(test.Announced) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ASSERT_NE(who.Output().find(test.Announced), std::string::npos) << who.Output();
+      Press("ctrl+alt+t");
+      const std::string line = "Alt+Ctrl+T: held by win32_hotkey_holder.exe (pid " + std::to_string(FHolder->Pid()) +
+                               ", " + ExecutableDir();
+      ASSERT_TRUE(who.WaitForOutput([&](const std::string& out) { return out.find(line) != std::string::npos; }, 20000))
+          << who.Output();
+      EXPECT_NE(who.StandardOutput().find("win32_hotkey_holder.exe); seen receiving it"), std::string::npos)
+          << who.Output();
+      EXPECT_EQ(FHolder->Received(AltCtrlT, received + 1, test.HolderActs ? 10000 : 1500), test.HolderActs)
+          << FHolder->Output();
+      if (test.HolderActs) ++received;
+      // Killed here, as the object goes.
     }
-    ASSERT_NE(who.Output().find("does not get the press"), std::string::npos) << who.Output();
+    // A 32-bit command line on 64-bit Windows (QV_TEST_CLI) started the helper.
+    EXPECT_FALSE(HelperRuns());
     Press("ctrl+alt+t");
-    const std::string line = "Alt+Ctrl+T: held by win32_hotkey_holder.exe (pid " + std::to_string(FHolder->Pid()) + ", ";
-    ASSERT_TRUE(who.WaitForOutput([&](const std::string& out) { return out.find(line) != std::string::npos; }, 20000))
-        << who.Output();
-    EXPECT_NE(who.StandardOutput().find("win32_hotkey_holder.exe); seen receiving it\n"), std::string::npos)
-        << who.Output();
-    EXPECT_FALSE(FHolder->Received(AltCtrlT, 1000)) << FHolder->Output();
-    // Killed here, as the object goes.
+    EXPECT_TRUE(FHolder->Received(AltCtrlT, ++received, 10000)) << FHolder->Output();
   }
-  Press("ctrl+alt+t");
-  EXPECT_TRUE(FHolder->Received(AltCtrlT, 10000)) << FHolder->Output();
 }
 
 TEST_F(Win32PressObserverIntegration, SecondIdentificationIsRefusedWithClearWords) {
@@ -223,11 +243,11 @@ TEST_F(Win32PressObserverIntegration, HelperSeesSixtyFourBitPrograms) {
   EXPECT_EQ(observer->Notice(), "");
   EXPECT_TRUE(HelperRuns());
   ExpectHeldByHolder(PressAndObserve(*observer, "ctrl+alt+t"));
-  EXPECT_FALSE(FHolder->Received(AltCtrlT, 2000)) << FHolder->Output();
+  EXPECT_FALSE(FHolder->Received(AltCtrlT, 1, 2000)) << FHolder->Output();
   observer.reset();
   EXPECT_FALSE(HelperRuns());
   Press("ctrl+alt+t");
-  EXPECT_TRUE(FHolder->Received(AltCtrlT, 10000)) << FHolder->Output();
+  EXPECT_TRUE(FHolder->Received(AltCtrlT, 1, 10000)) << FHolder->Output();
 }
 
 }  // namespace

@@ -31,15 +31,18 @@ class THotkeyHolder {
   long Pid() const { return FProcess.Pid(); }
   // The title of its window, when it shows one.
   std::string WindowTitle() const { return "win32_hotkey_holder " + std::to_string(Pid()); }
-  // Whether it has taken a WM_HOTKEY of the combination from its queue, waiting
-  // at most timeoutMs for one.
-  bool Received(const platform::THotkey& hotkey, int timeoutMs) {
+  // Whether it has taken `times` WM_HOTKEY messages of the combination from
+  // its queue so far, waiting at most timeoutMs for them.
+  bool Received(const platform::THotkey& hotkey, int times, int timeoutMs) {
     const std::string line = "hotkey " + HolderArgument(hotkey);
     return FProcess.WaitForOutput(
         [&](const std::string& out) {
-          const std::size_t at = out.find(line);
-          return at != std::string::npos && at + line.size() < out.size() && (out[at + line.size()] == '\r' ||
-                                                                               out[at + line.size()] == '\n');
+          int seen = 0;
+          for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) {
+            const std::size_t end = at + line.size();
+            if (end < out.size() && (out[end] == '\r' || out[end] == '\n')) ++seen;
+          }
+          return seen >= times;
         },
         timeoutMs);
   }
