@@ -63,8 +63,13 @@ class TWin32PressObserver final : public IPressObserver {
   TWin32PressObserver(const TObserveOptions& options, const TWin32HookPlan& plan) {
     // Two observations would each see every press, and one could keep a
     // holder from acting on a press the other lets through.
+    SetLastError(0);
     FMutex.Value = CreateMutexW(nullptr, FALSE, ObservationMutexName);
-    if (!FMutex.Value || GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (!FMutex.Value) {
+      throw EObservationUnavailable("cannot watch key presses: the observation's mutex cannot be made" +
+                                    SystemErrorText(GetLastError()));
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
       throw EObservationUnavailable("another identification is running; close it first");
     }
     try {
@@ -167,11 +172,17 @@ class TWin32PressObserver final : public IPressObserver {
     }
     SetLastError(0);
     FLibrary = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    const auto procedure = FLibrary ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(FLibrary, HookProcedureName))) : nullptr;
-    if (!procedure) {
+    const auto procedure =
+        FLibrary ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(FLibrary, HookProcedureName)))
+                 : nullptr;
+    const auto setHere =
+        FLibrary ? reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(FLibrary, HookSetHereName)))
+                 : nullptr;
+    if (!procedure || !setHere) {
       throw EObservationUnavailable("cannot watch key presses: the hook library " + Narrow(path) +
                                     " cannot be loaded" + SystemErrorText(GetLastError()));
     }
+    setHere();
     SetLastError(0);
     FHook = SetWindowsHookExW(WH_GETMESSAGE, procedure, FLibrary, 0);
     if (!FHook) {

@@ -44,8 +44,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   for (std::size_t i = 0; i < sizeof(library) / sizeof(wchar_t); ++i) name[i] = library[i];
 
   const HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  const auto procedure = module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module, HookProcedureName))) : nullptr;
-  if (!procedure) return 2;
+  const auto procedure =
+      module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(module, HookProcedureName))) : nullptr;
+  const auto setHere =
+      module ? reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(module, HookSetHereName))) : nullptr;
+  if (!procedure || !setHere) return 2;
+  setHere();
 
   // The thread's message queue first, so that the watcher's WM_QUIT has
   // somewhere to go.
