@@ -179,6 +179,10 @@ TEST_F(Win32PressObserverIntegration, CommandLineSaysWhetherTheHolderActsAndLeav
       if (test.HolderActs) ++received;
       // Killed here, as the object goes.
     }
+    // A killed probe never drops its reference to the global atom of its
+    // hotkey id, which would outlive it in the session and be seen by the
+    // probe's own tests.
+    GlobalDeleteAtom(GlobalFindAtomW(L"gfHotKeyTestOnly"));
     // A 32-bit command line on 64-bit Windows (QV_TEST_CLI) started the helper.
     EXPECT_FALSE(HelperRuns());
     Press("ctrl+alt+t");
