@@ -68,6 +68,12 @@ bool HelperRuns() {
   return std::find(names.begin(), names.end(), "QuorvelHook64.exe") != names.end();
 }
 
+// The helper of an observer that was killed ends once it sees its input end.
+bool HelperEnds() {
+  for (int i = 0; i < 100 && HelperRuns(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return !HelperRuns();
+}
+
 class Win32PressObserverIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -184,7 +190,7 @@ TEST_F(Win32PressObserverIntegration, CommandLineSaysWhetherTheHolderActsAndLeav
     // probe's own tests.
     GlobalDeleteAtom(GlobalFindAtomW(L"gfHotKeyTestOnly"));
     // A 32-bit command line on 64-bit Windows (QV_TEST_CLI) started the helper.
-    EXPECT_FALSE(HelperRuns());
+    EXPECT_TRUE(HelperEnds());
     Press("ctrl+alt+t");
     EXPECT_TRUE(FHolder->Received(AltCtrlT, ++received, 10000)) << FHolder->Output();
   }
