@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/hook/InputEnd.h"
+
 namespace {
 
 struct THeld {
@@ -38,18 +40,6 @@ bool ParseHotkey(const std::string& text, THeld& hotkey) {
   const std::size_t colon = text.find(':');
   return colon != std::string::npos && ParseNumber(text.substr(0, colon), hotkey.Modifiers) &&
          ParseNumber(text.substr(colon + 1), hotkey.KeyCode) && hotkey.Modifiers <= 0xFFFF && hotkey.KeyCode <= 0xFF;
-}
-
-// Reading standard input only makes sense for a pipe: a console would wait for
-// the user and the null device ends at once.
-DWORD WINAPI WatchInput(LPVOID mainThread) {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  char buffer[256];
-  DWORD read = 0;
-  while (ReadFile(input, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-  }
-  PostThreadMessageW(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(mainThread)), WM_QUIT, 0, 0);
-  return 0;
 }
 
 }  // namespace
@@ -98,7 +88,7 @@ int main(int argc, char** argv) {
 
   if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE) {
     const UINT_PTR mainThread = GetCurrentThreadId();
-    const HANDLE watcher = CreateThread(nullptr, 0, WatchInput, reinterpret_cast<LPVOID>(mainThread), 0, nullptr);
+    const HANDLE watcher = CreateThread(nullptr, 0, qv::platform::win32::QuitWhenInputEnds, reinterpret_cast<LPVOID>(mainThread), 0, nullptr);
     if (watcher) CloseHandle(watcher);
   }
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -10,23 +10,10 @@
 
 #include <windows.h>
 
+#include "platform/win32/hook/InputEnd.h"
 #include "platform/win32/hook/PressReport.h"
 
 using namespace qv::platform::win32;
-
-namespace {
-
-DWORD WINAPI WatchInput(LPVOID mainThread) {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  char buffer[64];
-  DWORD read = 0;
-  while (ReadFile(input, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-  }
-  PostThreadMessageW(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(mainThread)), WM_QUIT, 0, 0);
-  return 0;
-}
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const HWND observer = FindWindowExW(HWND_MESSAGE, nullptr, PressReportWindowClass, nullptr);
@@ -56,7 +43,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   MSG message;
   PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
   const HANDLE watcher =
-      CreateThread(nullptr, 0, WatchInput, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(GetCurrentThreadId())), 0,
+      CreateThread(nullptr, 0, QuitWhenInputEnds, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(GetCurrentThreadId())), 0,
                    nullptr);
   if (!watcher) return 2;
   CloseHandle(watcher);
