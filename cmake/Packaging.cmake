@@ -29,7 +29,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(qv_package_files "${PROJECT_BINARY_DIR}/package-files")
 
 if(WIN32)
-  # The zip: the two programs, a short README and a master.config whose
+  # The zip: the two programs (with the press observer's hook files), a short README and a master.config whose
   # settings are all commented out, everything in one folder that can be
   # unpacked anywhere (a USB stick included). Notepad wants CR LF.
   set(CPACK_GENERATOR ZIP)
@@ -43,6 +43,14 @@ if(WIN32)
     configure_file("${PROJECT_SOURCE_DIR}/res/win32/${file}.in" "${qv_package_files}/${file}" @ONLY NEWLINE_STYLE CRLF)
   endforeach()
   install(TARGETS Quorvel quorvel-cli RUNTIME DESTINATION .)
+  # The press observer's hook libraries and the 64-bit helper, beside the programs.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    install(TARGETS qv_hook qv_hook_helper RUNTIME DESTINATION .)
+  else()
+    install(TARGETS qv_hook RUNTIME DESTINATION .)
+    install(PROGRAMS "${PROJECT_BINARY_DIR}/bin/QuorvelHook64.dll" "${PROJECT_BINARY_DIR}/bin/QuorvelHook64.exe"
+            DESTINATION .)
+  endif()
   install(FILES "${qv_package_files}/README.txt" "${qv_package_files}/master.config" DESTINATION .)
 else()
   # The Debian package: the programs, menu entry and icons (installed by

@@ -64,6 +64,10 @@ CLI::App* AddWhoCommand(CLI::App& app, TWhoOptions& options) {
   command->add_option("--count", options.Count, "Without --list: stop after this many presses (default 1)")
       ->check(CLI::Range(1, 1000000));
   command->add_option("--timeout", options.Timeout, "Without --list: stop after this many seconds (default 30)");
+  command->add_flag("--let-through", options.LetThrough,
+                    "Without --list, on Windows: the program that holds a pressed combination acts on it as usual "
+                    "(by default it does not get the press while Quorvel watches). Elsewhere it always acts, and "
+                    "this changes nothing");
   command->add_option("--format", options.Format, "text or json")->check(CLI::IsMember({"text", "json"}));
   return command;
 }
@@ -74,23 +78,31 @@ namespace {
 int RunWhoPressed(const TWhoOptions& options, std::ostream& out, std::ostream& err) {
   const std::chrono::milliseconds timeout = ParseInterval(options.Timeout, "--timeout");
   TProbeSession session;
+  platform::TObserveOptions observe;
+  observe.KeepHolderFromActing = !options.LetThrough;
+  const bool keptFromActing = observe.KeepHolderFromActing && session.Probe().CanKeepHoldersFromActing();
   std::unique_ptr<platform::IPressObserver> observer;
   try {
-    observer = session.Probe().ObservePresses(platform::TObserveOptions{});
+    observer = session.Probe().ObservePresses(observe);
   } catch (const platform::EObservationUnavailable& e) {
     err << ProgramName << ": " << e.what() << '\n';
     return ecUnavailable;
   }
+  const std::string notice = observer->Notice();
+  if (!notice.empty()) err << ProgramName << ": note: " << notice << '\n';
   // Said before the first press, in plain words: what is watched, for how
-  // long, and that the holder still acts.
+  // long, and whether the holder acts.
   err << ProgramName << ": press the combinations to identify (" << options.Count
       << (options.Count == 1 ? " press" : " presses") << ", at most " << options.Timeout
       << " seconds). Quorvel sees which program receives each key press until then and keeps only the "
-         "combination and its receiver; the program that holds a combination still acts on it."
+         "combination and its receiver; "
+      << (keptFromActing ? "the program that holds a combination does not get the press."
+                         : "the program that holds a combination still acts on it.")
       << std::endl;
   Json document = Json::array();
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (int presses = 0; presses < options.Count;) {
+  int presses = 0;
+  while (presses < options.Count) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     const std::optional<platform::TObservedPress> press = observer->NextPress(left);
@@ -112,7 +124,11 @@ int RunWhoPressed(const TWhoOptions& options, std::ostream& out, std::ostream& e
           << std::endl;
     }
   }
+  const std::string unseen = observer->CannotSee();
   observer.reset();
+  if (presses == 0 && !unseen.empty()) {
+    err << ProgramName << ": no press was seen in " << options.Timeout << " seconds; " << unseen << '\n';
+  }
   if (options.Format == "json") out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
   return ecDone;
 }

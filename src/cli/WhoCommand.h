@@ -25,6 +25,9 @@ struct TWhoOptions {
   std::string Chords;
   std::string Groups;
   std::string Format = "text";
+  // Let the holder act on an observed press where the system could keep it
+  // from doing so (Windows).
+  bool LetThrough = false;
 };
 
 // Adds the command and its options to the command line's parser.

@@ -83,6 +83,9 @@ class IPressObserver {
   // Something the user should know about what this observation cannot see
   // (one line); empty if nothing.
   virtual std::string Notice() const { return {}; }
+  // What kinds of press this observation never sees, for when none came
+  // (one line); empty if nothing worth saying.
+  virtual std::string CannotSee() const { return {}; }
 };
 
 // Keeps, from its creation to its destruction, which programs take which

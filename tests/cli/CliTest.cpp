@@ -242,10 +242,14 @@ TEST_F(CliOwnersTest, WhoListsTheHeldWithTheLikelyOwnerWhereTheSystemNamesNobody
 }
 
 TEST(Cli, WhoWithoutAWayToWatchPressesExitsThreeSayingWhy) {
-  const TProcessResult r = Cli({"who", "--timeout", "1"});
-  EXPECT_EQ(r.ExitCode, 3) << r.Err;
-  EXPECT_EQ(r.Err, "quorvel-cli: this system cannot show which program receives a key press\n");
-  EXPECT_EQ(r.Out, "");
+  // --let-through is accepted everywhere; it changes nothing where no holder is kept from acting.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"who", "--timeout", "1"}, std::vector<std::string>{"who", "--let-through"}}) {
+    const TProcessResult r = Cli(args);
+    EXPECT_EQ(r.ExitCode, 3) << r.Err;
+    EXPECT_EQ(r.Err, "quorvel-cli: this system cannot show which program receives a key press\n");
+    EXPECT_EQ(r.Out, "");
+  }
 }
 
 TEST_F(CliOwnersTest, TestCarriesOwnersInJsonAndInTheTextOnlyWhenAsked) {

@@ -5,7 +5,8 @@
 # - the .deb: no lintian error or hardening tag, stripped programs built with
 #   Debian's hardening and the system's C++ runtime, installs with dpkg, its
 #   programs run from /usr/bin, and removing it leaves none of its files;
-# - the zip: its files, CR LF texts, stripped 32-bit programs (Quorvel.exe
+# - the zip: its files (the hook libraries and the 64-bit helper included),
+#   CR LF texts, stripped 32-bit programs (Quorvel.exe
 #   under 3 MB), and unpacked into a Wine drive the command line reports the
 #   normal run mode, then the portable one with its folders beside the program
 #   once portable=1 is uncommented in master.config.
@@ -108,7 +109,8 @@ lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports an error
 echo "== $zip"
 top="Quorvel-${version}-win32"
 listing=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' "$top/Quorvel.exe" "$top/README.txt" "$top/master.config" "$top/quorvel-cli.exe" | sort)
+expected=$(printf '%s\n' "$top/Quorvel.exe" "$top/README.txt" "$top/master.config" "$top/quorvel-cli.exe" \
+  "$top/QuorvelHook32.dll" "$top/QuorvelHook64.dll" "$top/QuorvelHook64.exe" | sort)
 [ "$listing" = "$expected" ] || fail "the zip holds
 $listing
 instead of
@@ -138,6 +140,16 @@ for exe in Quorvel.exe quorvel-cli.exe; do
   printf '%s\n' "$resource" | grep -q "VALUE \"ProductVersion\", \"$version\"" ||
     fail "the ProductVersion string of $exe is not $version"
   echo "$exe: $(stat -c %s "$path") bytes, $kind, version $value"
+done
+# The press observer's hook files: the library of each bitness and the 64-bit helper.
+for hook in "QuorvelHook32.dll:PE32 executable (DLL)*Intel 80386" "QuorvelHook64.dll:PE32+ executable (DLL)*x86-64" \
+  "QuorvelHook64.exe:PE32+ executable (GUI)*x86-64"; do
+  name=${hook%%:*}
+  kind=$(file -b "$work/zip/$top/$name")
+  case "$kind" in
+    ${hook#*:}*) echo "$name: $(stat -c %s "$work/zip/$top/$name") bytes, $kind" ;;
+    *) fail "$name is not what the press observer loads (${hook#*:}): $kind" ;;
+  esac
 done
 size=$(stat -c %s "$work/zip/$top/Quorvel.exe")
 [ "$size" -lt 3000000 ] || fail "Quorvel.exe has $size bytes, more than 3 MB"

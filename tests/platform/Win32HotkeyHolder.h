@@ -21,15 +21,36 @@ inline std::string HolderArgument(const platform::THotkey& hotkey) {
 
 class THotkeyHolder {
  public:
-  explicit THotkeyHolder(const std::vector<platform::THotkey>& hotkeys) : FProcess(Arguments(hotkeys)) {}
+  // With `window`, it shows a window of its own, for key presses to go to.
+  explicit THotkeyHolder(const std::vector<platform::THotkey>& hotkeys, bool window = false)
+      : FProcess(Arguments(hotkeys, window)) {}
 
   // True once every hotkey is registered; false when one was refused.
   bool WaitUntilReady() { return FProcess.WaitForLine("ready", 60000); }
   std::string Output() const { return FProcess.Output(); }
+  long Pid() const { return FProcess.Pid(); }
+  // The title of its window, when it shows one.
+  std::string WindowTitle() const { return "win32_hotkey_holder " + std::to_string(Pid()); }
+  // Whether it has taken `times` WM_HOTKEY messages of the combination from
+  // its queue so far, waiting at most timeoutMs for them.
+  bool Received(const platform::THotkey& hotkey, int times, int timeoutMs) {
+    const std::string line = "hotkey " + HolderArgument(hotkey);
+    return FProcess.WaitForOutput(
+        [&](const std::string& out) {
+          int seen = 0;
+          for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) {
+            const std::size_t end = at + line.size();
+            if (end < out.size() && (out[end] == '\r' || out[end] == '\n')) ++seen;
+          }
+          return seen >= times;
+        },
+        timeoutMs);
+  }
 
  private:
-  static std::vector<std::string> Arguments(const std::vector<platform::THotkey>& hotkeys) {
+  static std::vector<std::string> Arguments(const std::vector<platform::THotkey>& hotkeys, bool window) {
     std::vector<std::string> argv{BuildExecutable("win32_hotkey_holder")};
+    if (window) argv.push_back("--window");
     for (const platform::THotkey& hotkey : hotkeys) argv.push_back(HolderArgument(hotkey));
     return argv;
   }

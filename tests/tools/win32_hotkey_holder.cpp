@@ -1,12 +1,15 @@
 // Holds global hotkeys for tests, the way another program on the desktop would.
 //
-//   win32_hotkey_holder MODS:VK...
+//   win32_hotkey_holder [--window] MODS:VK...
 //
 // MODS are the RegisterHotKey modifier flags (Alt 1, Ctrl 2, Shift 4, Win 8),
 // VK the virtual-key code, each decimal or 0x-prefixed hex: 0x3:0x54 is Ctrl+Alt+T.
-// Prints "ready" once every hotkey is registered, then keeps them until standard
-// input (when it is a pipe) reaches its end or the process is ended. A hotkey that
-// cannot be registered ends it at once with status 1; bad arguments with status 2.
+// Prints "ready" once every hotkey is registered, then "hotkey MODS:VK" (hex) for
+// each WM_HOTKEY it takes from its queue, and keeps them until standard input
+// (when it is a pipe) reaches its end or the process is ended. --window shows a
+// window titled "win32_hotkey_holder PID" as well, for key presses to go to. A hotkey
+// that cannot be registered ends it at once with status 1; bad arguments with
+// status 2.
 
 #include <windows.h>
 
@@ -15,6 +18,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/win32/hook/InputEnd.h"
 
 namespace {
 
@@ -37,23 +42,16 @@ bool ParseHotkey(const std::string& text, THeld& hotkey) {
          ParseNumber(text.substr(colon + 1), hotkey.KeyCode) && hotkey.Modifiers <= 0xFFFF && hotkey.KeyCode <= 0xFF;
 }
 
-// Reading standard input only makes sense for a pipe: a console would wait for
-// the user and the null device ends at once.
-DWORD WINAPI WatchInput(LPVOID mainThread) {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  char buffer[256];
-  DWORD read = 0;
-  while (ReadFile(input, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-  }
-  PostThreadMessageW(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(mainThread)), WM_QUIT, 0, 0);
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<THeld> hotkeys;
+  bool window = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--window") {
+      window = true;
+      continue;
+    }
     THeld hotkey;
     if (!ParseHotkey(argv[i], hotkey)) {
       std::fprintf(stderr, "win32_hotkey_holder: not MODS:VK: %s\n", argv[i]);
@@ -74,14 +72,32 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (window) {
+    const std::wstring title = L"win32_hotkey_holder " + std::to_wstring(GetCurrentProcessId());
+    const HWND shown = CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 200,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!shown) {
+      std::fprintf(stderr, "win32_hotkey_holder: cannot show a window (system error %lu)\n",
+                   static_cast<unsigned long>(GetLastError()));
+      return 1;
+    }
+    SetForegroundWindow(shown);
+  }
   std::printf("ready\n");
   std::fflush(stdout);
 
   if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE) {
     const UINT_PTR mainThread = GetCurrentThreadId();
-    const HANDLE watcher = CreateThread(nullptr, 0, WatchInput, reinterpret_cast<LPVOID>(mainThread), 0, nullptr);
+    const HANDLE watcher = CreateThread(nullptr, 0, qv::platform::win32::QuitWhenInputEnds, reinterpret_cast<LPVOID>(mainThread), 0, nullptr);
     if (watcher) CloseHandle(watcher);
   }
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_HOTKEY) {
+      std::printf("hotkey 0x%X:0x%X\n", static_cast<unsigned>(LOWORD(message.lParam)),
+                  static_cast<unsigned>(HIWORD(message.lParam)));
+      std::fflush(stdout);
+    }
+    DispatchMessageW(&message);
+  }
   return 0;
 }

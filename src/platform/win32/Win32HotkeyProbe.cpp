@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/win32/Win32PressObserver.h"
+
 namespace qv::platform {
 
 namespace win32 {
@@ -65,6 +67,10 @@ bool TWin32HotkeyProbe::IsHeld(const THotkey& hotkey) {
   if (!RegisterHotKey(FWindow, FHotKeyTestAtom, hotkey.Modifiers, hotkey.KeyCode)) return true;
   UnregisterHotKey(FWindow, FHotKeyTestAtom);
   return false;
+}
+
+std::unique_ptr<IPressObserver> TWin32HotkeyProbe::ObservePresses(const TObserveOptions& options) {
+  return CreateWin32PressObserver(options, NativeHookPlan());
 }
 
 }  // namespace win32

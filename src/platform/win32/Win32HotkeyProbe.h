@@ -21,6 +21,10 @@ class TWin32HotkeyProbe final : public IHotkeyProbe {
   // Raises std::logic_error on any thread but the creating one.
   bool IsHeld(const THotkey& hotkey) override;
 
+  // The hook library beside the program (see Win32PressObserver.h).
+  std::unique_ptr<IPressObserver> ObservePresses(const TObserveOptions& options) override;
+  bool CanKeepHoldersFromActing() const override { return true; }
+
   // The id of every probe: the global atom of "gfHotKeyTestOnly", or 0 when
   // the atom could not be added.
   ATOM HotKeyTestAtom() const { return FHotKeyTestAtom; }

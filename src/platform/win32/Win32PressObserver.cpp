@@ -1,0 +1,309 @@
+#include "platform/win32/Win32PressObserver.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <optional>
+
+#include "platform/win32/WideString.h"
+#include "platform/win32/hook/PressReport.h"
+
+namespace qv::platform::win32 {
+
+namespace {
+
+#ifdef _WIN64
+constexpr wchar_t OwnHookLibrary[] = L"QuorvelHook64.dll";
+#else
+constexpr wchar_t OwnHookLibrary[] = L"QuorvelHook32.dll";
+#endif
+constexpr wchar_t HelperProgram[] = L"QuorvelHook64.exe";
+// How long the helper may take to set its hook.
+constexpr DWORD HelperStartMs = 10000;
+
+std::string SystemErrorText(DWORD error) {
+  return error != 0 ? " (system error " + std::to_string(error) + ")" : std::string();
+}
+
+bool FileExists(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The program behind a process id, as far as this user may look.
+TNamedHolder ProcessHolder(DWORD pid) {
+  TNamedHolder holder;
+  holder.Pid = static_cast<long>(pid);
+  holder.NamedBy = nbReceived;
+  if (HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid)) {
+    wchar_t path[MAX_PATH * 2];
+    DWORD length = static_cast<DWORD>(std::size(path));
+    if (QueryFullProcessImageNameW(process, 0, path, &length)) holder.Path = Narrow(std::wstring_view(path, length));
+    CloseHandle(process);
+  }
+  return holder;
+}
+
+// A handle closed with its owner.
+struct THandle {
+  HANDLE Value = nullptr;
+  THandle() = default;
+  explicit THandle(HANDLE value) : Value(value) {}
+  ~THandle() {
+    if (Value) CloseHandle(Value);
+  }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+};
+
+class TWin32PressObserver final : public IPressObserver {
+ public:
+  TWin32PressObserver(const TObserveOptions& options, const TWin32HookPlan& plan) {
+    // Two observations would each see every press, and one could keep a
+    // holder from acting on a press the other lets through.
+    SetLastError(0);
+    FMutex.Value = CreateMutexW(nullptr, FALSE, ObservationMutexName);
+    if (!FMutex.Value) {
+      throw EObservationUnavailable("cannot watch key presses: the observation's mutex cannot be made" +
+                                    SystemErrorText(GetLastError()));
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+      throw EObservationUnavailable("another identification is running; close it first");
+    }
+    try {
+      CreateReportWindow();
+      if (options.KeepHolderFromActing) SetPropW(FWindow, KeepFromActingProperty, reinterpret_cast<HANDLE>(1));
+      if (plan.HookHere) SetHook(plan.Folder);
+      if (plan.Helper) StartHelper(plan.Folder);
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
+
+  ~TWin32PressObserver() override { Release(); }
+
+  TWin32PressObserver(const TWin32PressObserver&) = delete;
+  TWin32PressObserver& operator=(const TWin32PressObserver&) = delete;
+
+  std::optional<TObservedPress> NextPress(std::chrono::milliseconds timeout) override {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+      while (!FReports.empty()) {
+        const TPressReport report = FReports.front();
+        FReports.pop_front();
+        if (report.Kind != prHotkey && report.Kind != prKeyDown) continue;
+        TObservedPress press;
+        press.Hotkey = {static_cast<std::uint16_t>(report.Modifiers), report.KeyCode};
+        press.Held = report.Kind == prHotkey;
+        if (press.Held) press.Holder = ProcessHolder(report.ProcessId);
+        return press;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      Pump(static_cast<DWORD>(left.count()));
+    }
+  }
+
+  std::string Notice() const override { return FNotice; }
+
+  std::string CannotSee() const override {
+    return "programs run as administrator (elevated) and the system's own combinations (Ctrl+Alt+Del, Win+L) "
+           "cannot be seen receiving a press from a program run normally";
+  }
+
+ private:
+  // Undoes whatever was set up, in reverse.
+  void Release() {
+    EndHelper();
+    if (FHook) UnhookWindowsHookEx(FHook);
+    FHook = nullptr;
+    if (FLibrary) FreeLibrary(FLibrary);
+    FLibrary = nullptr;
+    if (FWindow) {
+      RemovePropW(FWindow, KeepFromActingProperty);
+      DestroyWindow(FWindow);
+    }
+    FWindow = nullptr;
+  }
+
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+      auto* self = reinterpret_cast<TWin32PressObserver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (!self || !data || data->dwData != PressReportTag || data->cbData != sizeof(TPressReport)) return FALSE;
+      TPressReport report;
+      std::memcpy(&report, data->lpData, sizeof report);
+      self->FReports.push_back(report);
+      return TRUE;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+
+  void CreateReportWindow() {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = PressReportWindowClass;
+    SetLastError(0);
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+      throw EObservationUnavailable("cannot watch key presses: registering the report window failed" +
+                                    SystemErrorText(GetLastError()));
+    }
+    SetLastError(0);
+    FWindow = CreateWindowExW(0, PressReportWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    if (!FWindow) {
+      throw EObservationUnavailable("cannot watch key presses: creating the report window failed" +
+                                    SystemErrorText(GetLastError()));
+    }
+    SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+
+  void SetHook(const std::wstring& folder) {
+    const std::wstring path = folder + OwnHookLibrary;
+    if (!FileExists(path)) {
+      throw EObservationUnavailable("cannot watch key presses: the hook library " + Narrow(OwnHookLibrary) +
+                                    " is missing beside the program (" + Narrow(path) + ")");
+    }
+    SetLastError(0);
+    FLibrary = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    const auto procedure =
+        FLibrary ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(FLibrary, HookProcedureName)))
+                 : nullptr;
+    const auto setHere =
+        FLibrary ? reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(FLibrary, HookSetHereName)))
+                 : nullptr;
+    if (!procedure || !setHere) {
+      throw EObservationUnavailable("cannot watch key presses: the hook library " + Narrow(path) +
+                                    " cannot be loaded" + SystemErrorText(GetLastError()));
+    }
+    setHere();
+    SetLastError(0);
+    FHook = SetWindowsHookExW(WH_GETMESSAGE, procedure, FLibrary, 0);
+    if (!FHook) {
+      throw EObservationUnavailable("cannot watch key presses: the system refused the hook" +
+                                    SystemErrorText(GetLastError()));
+    }
+  }
+
+  // Without the helper, 32-bit programs are still seen: a notice, not a failure.
+  void StartHelper(const std::wstring& folder) {
+    const std::wstring path = folder + HelperProgram;
+    const std::string unseen = "; presses that 64-bit programs receive cannot be seen, those of 32-bit programs can";
+    if (!FileExists(path)) {
+      FNotice = Narrow(HelperProgram) + " is missing beside the program (" + Narrow(path) + ")" + unseen;
+      return;
+    }
+    // The helper's standard input is a pipe whose other end only this process
+    // holds: it reaches its end when the observer ends or dies.
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
+      FNotice = "the 64-bit helper cannot be started" + SystemErrorText(GetLastError()) + unseen;
+      return;
+    }
+    THandle input(readEnd);
+    FHelperInput.Value = writeEnd;
+    SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = readEnd;
+    PROCESS_INFORMATION info{};
+    std::wstring commandLine = L"\"" + path + L"\"";
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        folder.c_str(), &startup, &info)) {
+      FNotice = Narrow(path) + " cannot be started" + SystemErrorText(GetLastError()) + unseen;
+      return;
+    }
+    CloseHandle(info.hThread);
+    FHelper.Value = info.hProcess;
+    // Reported presses wait in the queue until NextPress; only the helper's
+    // word that it is ready is looked for here.
+    const DWORD start = GetTickCount();
+    while (!HelperReady()) {
+      const DWORD waited = GetTickCount() - start;
+      if (WaitForSingleObject(FHelper.Value, 0) == WAIT_OBJECT_0 || waited >= HelperStartMs) {
+        DWORD code = 0;
+        GetExitCodeProcess(FHelper.Value, &code);
+        FNotice = Narrow(path) + " could not set its hook" +
+                  (code != STILL_ACTIVE ? " (exit status " + std::to_string(code) + ")" : std::string()) + unseen;
+        EndHelper();
+        return;
+      }
+      Pump(std::min<DWORD>(HelperStartMs - waited, 100));
+    }
+  }
+
+  bool HelperReady() {
+    for (auto it = FReports.begin(); it != FReports.end(); ++it) {
+      if (it->Kind == prHelperReady) {
+        FReports.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void EndHelper() {
+    if (!FHelper.Value) return;
+    CloseHandle(FHelperInput.Value);
+    FHelperInput.Value = nullptr;
+    if (WaitForSingleObject(FHelper.Value, 3000) != WAIT_OBJECT_0) TerminateProcess(FHelper.Value, 1);
+    CloseHandle(FHelper.Value);
+    FHelper.Value = nullptr;
+  }
+
+  // Runs this thread's messages (reports arrive as sent messages) until one
+  // comes or the time is up.
+  void Pump(DWORD timeoutMs) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+  THandle FMutex;
+  HWND FWindow = nullptr;
+  HMODULE FLibrary = nullptr;
+  HHOOK FHook = nullptr;
+  THandle FHelper;
+  THandle FHelperInput;
+  std::deque<TPressReport> FReports;
+  std::string FNotice;
+};
+
+}  // namespace
+
+TWin32HookPlan NativeHookPlan() {
+  TWin32HookPlan plan;
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  plan.Folder = path.substr(0, path.find_last_of(L"\\/") + 1);
+#ifndef _WIN64
+  BOOL wow64 = FALSE;
+  plan.Helper = IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+#endif
+  return plan;
+}
+
+std::unique_ptr<IPressObserver> CreateWin32PressObserver(const TObserveOptions& options, const TWin32HookPlan& plan) {
+  return std::make_unique<TWin32PressObserver>(options, plan);
+}
+
+}  // namespace qv::platform::win32
