@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <climits>
 #include <utility>
 #include <numeric>
@@ -551,6 +552,10 @@ void TFormMain::IdentifyExecute() {
   request.OffersKeepFromActing = platform::HotkeyProbe().CanKeepHoldersFromActing();
   request.KeepFromActing = FKeepFromActing;
   request.Explanation = IdentifyExplanation(request.OffersKeepFromActing);
+  if (std::string blind = FObserver->CannotSee(); !blind.empty()) {
+    blind[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(blind[0])));
+    request.Explanation += " " + blind + ".";
+  }
   FView.ShowIdentifyDialog(request);
   const std::string notice = FObserver->Notice();
   FView.SetIdentifyStatus(notice.empty() ? "Waiting for a press..." : notice);

@@ -92,6 +92,7 @@ class TFakeProbe : public platform::IHotkeyProbe {
   std::string Unavailable;
   std::string FailNextPress;
   std::string ObserverNotice;
+  std::string ObserverCannotSee;
   bool KeepsHoldersFromActing = false;
   std::vector<platform::TObserveOptions> ObserveRequests;
   int LiveObservers = 0;
@@ -109,6 +110,7 @@ class TFakeProbe : public platform::IHotkeyProbe {
       return press;
     }
     std::string Notice() const override { return FProbe.ObserverNotice; }
+    std::string CannotSee() const override { return FProbe.ObserverCannotSee; }
 
    private:
     TFakeProbe& FProbe;

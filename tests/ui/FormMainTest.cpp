@@ -748,11 +748,14 @@ TEST_F(FormMainIdentifyTest, EachPressNamesItsReceiverInTheDialogAndInTheRows) {
 TEST_F(FormMainIdentifyTest, OneWatchAtATimeAndItsSettingsAndFailuresAreSaid) {
   Probe.KeepsHoldersFromActing = true;
   Probe.ObserverNotice = "only 32-bit programs can be watched";
+  Probe.ObserverCannotSee = "elevated programs cannot be seen";
   Form->Execute(aHotkeyListIdentify);
   ASSERT_TRUE(View.IdentifyOpen);
   EXPECT_TRUE(View.IdentifyRequests.back().OffersKeepFromActing);
   EXPECT_TRUE(View.IdentifyRequests.back().KeepFromActing);
-  EXPECT_EQ(View.IdentifyRequests.back().Explanation.find("still acts"), std::string::npos);
+  const std::string& explanation = View.IdentifyRequests.back().Explanation;
+  EXPECT_EQ(explanation.find("still acts"), std::string::npos) << explanation;
+  EXPECT_TRUE(explanation.ends_with(" Elevated programs cannot be seen.")) << explanation;
   EXPECT_EQ(View.IdentifyStatus, "only 32-bit programs can be watched");
 
   // A second start brings the open dialog forward; the watch is not doubled.
