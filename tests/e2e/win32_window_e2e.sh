@@ -22,6 +22,10 @@ mkdir -p "$out"
 work="$out/portable"
 mkdir -p "$work/config"
 cp "$bin/Quorvel.exe" "$bin/quorvel-cli.exe" "$work/"
+# The hook files of the build's bitness (the 32-bit build has the 64-bit ones too).
+for hook in QuorvelHook32.dll QuorvelHook64.dll QuorvelHook64.exe; do
+  [ ! -f "$bin/$hook" ] || cp "$bin/$hook" "$work/"
+done
 config="$work/config/Quorvel-config.ini"
 formstate="$work/config/Quorvel-formstate.ini"
 documents="$(dirname "$wine_run")/wineprefix/drive_c/users/$(id -un)/Documents"
@@ -202,6 +206,28 @@ wait_until 5 test -s "$documents/results.txt" || true
 (cd "$work" && "$wine_run" ./quorvel-cli.exe test /portable) >"$out/expected-results.txt"
 cmp "$documents/results.txt" "$out/expected-results.txt" ||
   fail "results.txt is not the header and the 2000 rows, with CR LF, that quorvel-cli test prints"
+
+step "Result list, Identify by Pressing: real presses name the holder, which does not act on them"
+xdotool windowactivate --sync "$window"
+keys alt+r p
+identify=$(wait_window '^Identify by Pressing$') || fail "the Result list menu did not open the identification window"
+xdotool windowactivate --sync "$identify"
+shot identify-open
+# A free combination, then the holder's Alt+Ctrl+T: the row of the last press
+# becomes the results list's selection.
+xdotool key ctrl+alt+y
+pause 0.5
+xdotool key ctrl+alt+t
+pause 1
+shot identify-presses
+# Kept from acting (the check box's default): the holder never got the press.
+! grep -q '^hotkey ' "$out/holder.out" || fail "the holder received the press: $(cat "$out/holder.out")"
+keys alt+F4
+wait_window_gone '^Identify by Pressing$' || fail "Alt+F4 did not close the identification window"
+xdotool windowactivate --sync "$window"
+identified=$(clipboard_after ctrl+c) || fail "nothing copied after the identification"
+[ "$identified" = $'Alt+Ctrl\tT\tYes\t84\tAlphabetical\t2' ] ||
+  fail "the identified row is not the selected one: $identified"
 
 step "a second F9 says what changed; the right-click menu compares with a saved file"
 xdotool windowactivate --sync "$window"
