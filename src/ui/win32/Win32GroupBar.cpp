@@ -45,15 +45,7 @@ TGroupBar::~TGroupBar() {
 
 void TGroupBar::Create(HWND parent, HINSTANCE instance, UINT buttonId) {
   FInstance = instance;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (!GetClassInfoExW(instance, ClassName, &wc)) {
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = ClassName;
-    RegisterClassExW(&wc);
-  }
+  RegisterClassOnce(instance, ClassName, WindowProc);
   FWindow = CreateWindowExW(WS_EX_CONTROLPARENT, ClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0,
                             parent, nullptr, instance, this);
   FButton = CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, FWindow,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/Exception.h"
+
 namespace qv::ui::win32 {
 
 namespace {
@@ -243,6 +245,21 @@ std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
   return text;
+}
+
+void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HBRUSH background, HICON icon,
+                       HICON smallIcon) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (GetClassInfoExW(instance, name, &wc)) return;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = background;
+  wc.hIcon = icon;
+  wc.hIconSm = smallIcon;
+  wc.lpszClassName = name;
+  if (!RegisterClassExW(&wc)) throw Exception("Cannot register the window class");
 }
 
 void TFonts::Create(UINT dpi) {

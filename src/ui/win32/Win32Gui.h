@@ -96,6 +96,11 @@ HICON LoadAppIcon(bool small, UINT dpi);
 
 std::wstring WindowText(HWND window);
 
+// Registers a window class of the program unless it is registered already;
+// throws when the system refuses.
+void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HBRUSH background = nullptr,
+                       HICON icon = nullptr, HICON smallIcon = nullptr);
+
 // The fonts of the main window at one DPI.
 struct TFonts {
   TFont Window;     // the window font, Tahoma 8 pt

@@ -30,16 +30,7 @@ constexpr int ButtonHeight = 23;
 
 TIdentifyWindow::TIdentifyWindow(HINSTANCE instance, HWND owner, const TIdentifyDialogRequest& request, TEvents events)
     : FEvents(std::move(events)), FOffersKeep(request.OffersKeepFromActing) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (!GetClassInfoExW(instance, IdentifyClassName, &wc)) {
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = IdentifyClassName;
-    if (!RegisterClassExW(&wc)) throw Exception("Cannot register the identification window's class");
-  }
+  RegisterClassOnce(instance, IdentifyClassName, Proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
   // Owned by the main window: above it, and not a child, so that the main
   // window's shortcuts never see the keys pressed here.
   FWindow = CreateWindowExW(WS_EX_DLGMODALFRAME, IdentifyClassName, Widen(request.Title).c_str(),

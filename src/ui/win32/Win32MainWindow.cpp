@@ -43,20 +43,6 @@ constexpr COLORREF HighlightBar = RGB(240, 155, 20);
 
 const std::array<const wchar_t*, 3> PictureNames = {L"COPY", L"SAVE", L"TEST"};
 
-void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HBRUSH background, HICON icon,
-                       HICON smallIcon) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (GetClassInfoExW(instance, name, &wc)) return;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = background;
-  wc.hIcon = icon;
-  wc.hIconSm = smallIcon;
-  wc.lpszClassName = name;
-  if (!RegisterClassExW(&wc)) throw Exception("Cannot register the window class");
-}
 
 bool IsEditControl(HWND window) {
   wchar_t name[16] = {};
