@@ -18,6 +18,13 @@ using qv::testing::HolderArgument;
 using qv::testing::THotkeyHolder;
 
 TEST(Win32HotkeyProbe, ProbesUnderTheGlobalAtomOfItsNameAndDeletesIt) {
+  // A program that was ended from outside (the window's log-off test ends
+  // Quorvel.exe) never dropped its reference; drop those first, so that the
+  // count below is this test's own.
+  for (int left = 0; left < 1000 && GlobalFindAtomW(L"gfHotKeyTestOnly") != 0; ++left) {
+    GlobalDeleteAtom(GlobalFindAtomW(L"gfHotKeyTestOnly"));
+  }
+  ASSERT_EQ(GlobalFindAtomW(L"gfHotKeyTestOnly"), 0);
   {
     TWin32HotkeyProbe first;
     ASSERT_NE(first.HotKeyTestAtom(), 0);
