@@ -20,6 +20,9 @@ rm -rf "$out"
 work="$out/portable"
 mkdir -p "$work"
 cp "$bin/Quorvel.exe" "$work/"
+for hook in QuorvelHook32.dll QuorvelHook64.dll QuorvelHook64.exe; do
+  [ ! -f "$bin/$hook" ] || cp "$bin/$hook" "$work/"
+done
 
 pids=()
 cleanup() {
@@ -51,6 +54,17 @@ shot page-results
 keys alt+r
 shot menu-result-list
 keys Escape Escape
+keys alt+r p
+identify=$(wait_window '^Identify by Pressing$') || fail "the Result list menu did not open the identification window"
+xdotool windowactivate --sync "$identify"
+xdotool key ctrl+alt+y
+eval "$(xdotool getwindowgeometry --shell "$identify")"
+echo "identification window at 144 dpi: ${WIDTH}x${HEIGHT}"
+[ "$WIDTH" -ge $((780 * 3 / 2)) ] || fail "the identification window is ${WIDTH} pixels wide: not scaled for 144 dpi"
+shot identify
+keys alt+F4
+wait_window_gone '^Identify by Pressing$' || fail "Alt+F4 did not close the identification window"
+xdotool windowactivate --sync "$window"
 keys ctrl+Tab
 shot page-key-groups
 keys ctrl+Tab

@@ -30,7 +30,9 @@ constexpr int ButtonHeight = 23;
 
 TIdentifyWindow::TIdentifyWindow(HINSTANCE instance, HWND owner, const TIdentifyDialogRequest& request, TEvents events)
     : FEvents(std::move(events)), FOffersKeep(request.OffersKeepFromActing) {
-  RegisterClassOnce(instance, IdentifyClassName, Proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+  const UINT ownerDpi = WindowDpi(owner);
+  RegisterClassOnce(instance, IdentifyClassName, Proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+                    LoadAppIcon(false, ownerDpi), LoadAppIcon(true, ownerDpi));
   // Owned by the main window: above it, and not a child, so that the main
   // window's shortcuts never see the keys pressed here.
   FWindow = CreateWindowExW(WS_EX_DLGMODALFRAME, IdentifyClassName, Widen(request.Title).c_str(),
@@ -105,9 +107,22 @@ void TIdentifyWindow::Layout() {
   const int line = Scale(LineHeight, FDpi);
   const int buttonWidth = Scale(ButtonWidth, FDpi);
   const int buttonHeight = Scale(ButtonHeight, FDpi);
+  // The explanation is as high as its lines at this width, at least the default.
+  int explanationHeight = Scale(ExplanationHeight, FDpi);
+  {
+    const std::wstring text = WindowText(FExplanation);
+    const HDC dc = GetDC(FExplanation);
+    RECT needed{0, 0, std::max(1, width), 0};
+    {
+      TSelect font(dc, FFont);
+      DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    }
+    ReleaseDC(FExplanation, dc);
+    explanationHeight = std::max(explanationHeight, static_cast<int>(needed.bottom));
+  }
   int top = margin;
-  MoveWindow(FExplanation, margin, top, width, Scale(ExplanationHeight, FDpi), TRUE);
-  top += Scale(ExplanationHeight, FDpi) + spacing;
+  MoveWindow(FExplanation, margin, top, width, explanationHeight, TRUE);
+  top += explanationHeight + spacing;
   const int bottomRow = client.bottom - margin - buttonHeight;
   const int keepHeight = FOffersKeep ? line + spacing : 0;
   const int listHeight = std::max(line, bottomRow - spacing - keepHeight - top);
