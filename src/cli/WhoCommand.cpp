@@ -144,25 +144,14 @@ int RunWho(const std::vector<std::string>& args, const TWhoOptions& options, std
   list.AddCombinations(chosen.Chords, chosen.Groups);
   list.DetectActiveKeys();
 
-  std::vector<const TKey*> held;
-  std::vector<platform::THotkey> hotkeys;
-  for (int i = 0; i < list.Count(); ++i) {
-    const TKey& key = list.Items(i);
-    if (!key.ProbedRegistered()) continue;
-    held.push_back(&key);
-    hotkeys.push_back(HotkeyOf(key.ModChord(), key.KeyCode()));
-  }
-  // Asked only after the run: asking may change the keyboard map for a moment.
-  const platform::TNamedHolders named =
-      hotkeys.empty() ? platform::TNamedHolders{} : session.Probe().NameHolders(hotkeys);
+  const THeldKeyHolders named = NameHeldKeyHolders(list);
   const TOwnerIndex owners = TOwnerIndex::Read(NativeOwnerSources());
   if (!named.Note.empty()) err << ProgramName << ": note: " << named.Note << '\n';
 
   Json document = Json::array();
-  for (std::size_t i = 0; i < held.size(); ++i) {
-    const TKey& key = *held[i];
-    const std::vector<platform::TNamedHolder> holders =
-        named.Holders.empty() ? std::vector<platform::TNamedHolder>() : named.Holders[i];
+  for (std::size_t i = 0; i < named.Keys.size(); ++i) {
+    const TKey& key = *named.Keys[i];
+    const std::vector<platform::TNamedHolder>& holders = named.Holders[i];
     if (options.Format == "json") {
       const std::string combination = CombinationText(key.ModChord(), key.KeyCode());
       if (holders.empty()) document.push_back(UnnamedJson(combination, owners.OwnersOf(key.ModChord(), key.KeyCode())));

@@ -85,6 +85,23 @@ void TKeyList::DetectActiveKeys() {
   FTested = true;
 }
 
+THeldKeyHolders NameHeldKeyHolders(const TKeyList& list) {
+  THeldKeyHolders answer;
+  std::vector<platform::THotkey> hotkeys;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TKey& key = list.Items(i);
+    if (!key.ProbedRegistered()) continue;
+    answer.Keys.push_back(&key);
+    hotkeys.push_back(HotkeyOf(key));
+  }
+  if (hotkeys.empty()) return answer;
+  platform::TNamedHolders named = platform::HotkeyProbe().NameHolders(hotkeys);
+  answer.Holders = std::move(named.Holders);
+  answer.Holders.resize(answer.Keys.size());
+  answer.Note = std::move(named.Note);
+  return answer;
+}
+
 int TKeyList::ActiveKeyCount() const {
   if (!FTested) return 0;
   int active = 0;

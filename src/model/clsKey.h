@@ -84,4 +84,16 @@ class TKeyList {
   bool FTested = false;
 };
 
+// What the system says of the keys that the last probe found held: each held
+// key in list order, the programs it names for each (none where it names
+// none), and its note where it could not say.
+struct THeldKeyHolders {
+  std::vector<const TKey*> Keys;
+  std::vector<std::vector<platform::TNamedHolder>> Holders;
+  std::string Note;
+};
+// Asks the probe in use once, after the run (asking may change the keyboard
+// map for a moment); nothing is asked when no key is held.
+THeldKeyHolders NameHeldKeyHolders(const TKeyList& list);
+
 }  // namespace qv

@@ -484,22 +484,14 @@ std::string TFormMain::OwnerEvidence(int row) const {
 
 void TFormMain::AskServerExecute() {
   const std::string title = StripAccelerator(FActions[aHotkeyListAskServer].Caption);
-  std::vector<const TKey*> held;
-  std::vector<platform::THotkey> hotkeys;
-  for (int i = 0; i < FHotkeys.Count(); ++i) {
-    const TKey& key = std::as_const(FHotkeys).Items(i);
-    if (!key.ProbedRegistered()) continue;
-    held.push_back(&key);
-    hotkeys.push_back(HotkeyOf(key.ModChord(), key.KeyCode()));
-  }
-  if (held.empty()) {
-    FView.ShowOwnerEvidence(title, "No combination of the last test is held.\r\n");
-    return;
-  }
-  platform::TNamedHolders named;
+  THeldKeyHolders named;
   {
     TBusyCursor busy(FView);
-    named = platform::HotkeyProbe().NameHolders(hotkeys);
+    named = NameHeldKeyHolders(FHotkeys);
+  }
+  if (named.Keys.empty()) {
+    FView.ShowOwnerEvidence(title, "No combination of the last test is held.\r\n");
+    return;
   }
   if (!named.Note.empty()) {
     // Nothing is guessed: the likely owners stay as they were.
@@ -507,8 +499,8 @@ void TFormMain::AskServerExecute() {
     return;
   }
   int count = 0;
-  for (std::size_t i = 0; i < held.size() && i < named.Holders.size(); ++i) {
-    const std::pair<TModChord, int> combination{held[i]->ModChord(), held[i]->KeyCode()};
+  for (std::size_t i = 0; i < named.Keys.size(); ++i) {
+    const std::pair<TModChord, int> combination{named.Keys[i]->ModChord(), named.Keys[i]->KeyCode()};
     if (!named.Holders[i].empty()) {
       FNamedHolders[combination] = named.Holders[i];
       ++count;
@@ -520,7 +512,7 @@ void TFormMain::AskServerExecute() {
   }
   FView.OwnersChanged();
   FView.SetChangeStatus("The X server named the holders of " + std::to_string(count) + " of " +
-                        std::to_string(held.size()) + " held combinations");
+                        std::to_string(named.Keys.size()) + " held combinations");
 }
 
 // ------------------------------------------------- identification by pressing
