@@ -94,17 +94,19 @@ void TIdentifyDialog::CloseQuietly() {
   close();
 }
 
-void TIdentifyDialog::closeEvent(QCloseEvent* event) {
+void TIdentifyDialog::Finish() {
   FTimer->stop();
   if (!FQuiet && FEvents.Closed) FEvents.Closed();
   FQuiet = true;
+}
+
+void TIdentifyDialog::closeEvent(QCloseEvent* event) {
+  Finish();
   QDialog::closeEvent(event);
 }
 
 void TIdentifyDialog::done(int result) {
-  FTimer->stop();
-  if (!FQuiet && FEvents.Closed) FEvents.Closed();
-  FQuiet = true;
+  Finish();
   QDialog::done(result);
 }
 

@@ -37,6 +37,9 @@ class TIdentifyDialog final : public QDialog {
   void done(int result) override;
 
  private:
+  // Stops the ticks and tells the controller once, however the dialog closes.
+  void Finish();
+
   TEvents FEvents;
   QTableWidget* FRows = nullptr;
   QCheckBox* FKeep = nullptr;
