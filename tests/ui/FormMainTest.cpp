@@ -676,7 +676,7 @@ class FormMainIdentifyTest : public FormMainTest {
   }
 
   static platform::TObservedPress Received(platform::THotkey hotkey, long pid, std::string path) {
-    return {hotkey, true, {pid, "", std::move(path), platform::nbReceived}};
+    return {hotkey, true, {pid, "", std::move(path), platform::nbReceived, ""}};
   }
   static platform::TObservedPress Free(platform::THotkey hotkey) { return {hotkey, false, {}}; }
 
@@ -800,7 +800,7 @@ TEST_F(FormMainIdentifyTest, WhereNothingCanBeObservedTheUserIsToldAndNoDialogOp
 
 TEST_F(FormMainIdentifyTest, TheServersListNamesTheHeldRowsAndANoteLeavesTheLikelyOwners) {
   EXPECT_TRUE(View.Actions[aHotkeyListAskServer].Enabled);
-  const platform::TNamedHolder xbindkeys{4711, "xbindkeys -n", "/usr/bin/xbindkeys", platform::nbServer};
+  const platform::TNamedHolder xbindkeys{4711, "xbindkeys -n", "/usr/bin/xbindkeys", platform::nbServer, ""};
   Probe.Named = {{HotkeyOf(mcAltCtrl, 'T'), xbindkeys}};
 
   // The server cannot be asked: said in one line, nothing guessed.

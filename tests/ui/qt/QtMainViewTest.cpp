@@ -302,7 +302,7 @@ TEST_F(QtMainViewTest, TheIdentifyDialogShowsEachPressUntilItIsClosed) {
   EXPECT_EQ(probe.LiveObservers, 1);
 
   probe.Presses.push_back(
-      {{platform::MOD_ALT_FLAG | platform::MOD_CONTROL_FLAG, 'T'}, true, {4711, "", "/usr/bin/xbindkeys", platform::nbReceived}});
+      {{platform::MOD_ALT_FLAG | platform::MOD_CONTROL_FLAG, 'T'}, true, {4711, "", "/usr/bin/xbindkeys", platform::nbReceived, ""}});
   QTableWidget* rows = dialog->Rows();
   for (int i = 0; i < 100 && rows->rowCount() == 0; ++i) QTest::qWait(10);
   ASSERT_EQ(rows->rowCount(), 1) << "the dialog's timer took the press";

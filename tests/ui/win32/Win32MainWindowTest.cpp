@@ -522,7 +522,7 @@ TEST_F(Win32MainWindowTest, TheIdentifyWindowShowsEachPressAndItsCheckBoxAndClos
   ASSERT_EQ(Probe.LiveObservers, 1);
 
   // The window's timer takes the press; the results list's row names the receiver.
-  Probe.Presses.push_back({HotkeyOf(mcAltCtrl, 'T'), true, {4711, "", "C:\\Tools\\holder.exe", platform::nbReceived}});
+  Probe.Presses.push_back({HotkeyOf(mcAltCtrl, 'T'), true, {4711, "", "C:\\Tools\\holder.exe", platform::nbReceived, ""}});
   for (int i = 0; i < 100 && ListView_GetItemCount(identify->List()) == 0; ++i) {
     Sleep(10);
     Pump();
