@@ -10,6 +10,7 @@ QV_LINUX_PACKAGES="
   xvfb xauth x11-utils x11-xkb-utils xdotool xclip
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
   openbox imagemagick xbindkeys sxhkd i3-wm
+  sway xwayland grim wtype qt6-wayland wl-clipboard tesseract-ocr tesseract-ocr-eng
   locales
   libglib2.0-dev libglib2.0-bin dbus-daemon libkf5globalaccel-bin
   gsettings-desktop-schemas gnome-settings-daemon-common

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
+#include <tuple>
 
 #include "platform/ProcessTable.h"
 #include "platform/Text.h"
@@ -24,14 +26,23 @@ TOwnerIndex::TOwnerIndex(TOwnerReading reading)
 TOwnerIndex TOwnerIndex::Read(const TOwnerSources& sources) {
   TOwnerReading all;
   std::vector<TOwnerSourceState> states;
+  std::vector<std::string> seenRunning;
   for (const std::unique_ptr<IOwnerSource>& source : sources) {
     TOwnerReading reading = source->Read();
     states.push_back({source->Name(), reading.Found});
     std::move(reading.Bindings.begin(), reading.Bindings.end(), std::back_inserter(all.Bindings));
     std::move(reading.Notes.begin(), reading.Notes.end(), std::back_inserter(all.Notes));
+    std::move(reading.RunningHolders.begin(), reading.RunningHolders.end(), std::back_inserter(seenRunning));
   }
+  // One declaration can reach the index twice: i3's file read from disk, and
+  // the same file as i3 hands it out over its socket. The first one stays.
+  std::set<std::tuple<TModChord, int, std::string, std::string, std::string, int>> declared;
+  std::erase_if(all.Bindings, [&](const TOwnerBinding& b) {
+    return !declared.insert({b.Chord, b.KeyCode, b.Holder, b.Program, b.File, b.Line}).second;
+  });
   if (!all.Bindings.empty()) {
-    const std::vector<std::string> running = platform::ProcessTable().ProgramNames();
+    std::vector<std::string> running = platform::ProcessTable().ProgramNames();
+    running.insert(running.end(), seenRunning.begin(), seenRunning.end());
     // Few holders, many bindings: each holder is looked up once.
     std::map<std::string, bool> runs;
     for (TOwnerBinding& binding : all.Bindings) {

@@ -47,6 +47,9 @@ struct TOwnerReading {
   std::vector<std::string> Notes;
   // The source is there on this system: its file, service or settings.
   bool Found = false;
+  // Holders that the source found running itself (a window manager that
+  // answered): they run, whatever the process table says.
+  std::vector<std::string> RunningHolders{};
 };
 
 struct TOwnerSourceState {
@@ -103,8 +106,9 @@ bool HolderRuns(const std::string& holder, const std::vector<std::string>& progr
 // registry (DesktopRegistrySources).
 TOwnerSources NativeOwnerSources();
 
-// The registry of the running desktop: KDE's global shortcut service and
-// GNOME's keybinding settings, each absent where the desktop keeps none.
+// The registry of the running desktop: KDE's global shortcut service, GNOME's
+// keybinding settings and the IPC of Sway or i3, each absent where the
+// desktop keeps none.
 TOwnerSources DesktopRegistrySources();
 
 }  // namespace qv

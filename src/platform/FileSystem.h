@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace qv::platform {
 
@@ -48,6 +49,9 @@ class IFileSystem {
   // target. 0 on success, else the system error code; on failure the old file
   // is untouched and no temporary file is left behind.
   virtual std::uint32_t WriteFileAtomic(const std::string& path, const std::string& contents) = 0;
+  // The names of the files (not folders) in a folder, sorted; empty when it
+  // cannot be listed.
+  virtual std::vector<std::string> FilesInFolder(const std::string& folder) = 0;
   // Kind of drive that holds the given root (Windows: "C:\", "\\server\share\";
   // POSIX: any path, classified by the mount that holds it).
   virtual std::uint32_t DriveType(const std::string& root) = 0;

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HotkeyProbe.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/LocalSocket.h"
 #include "platform/ProcessTable.h"
 #include "platform/ShellLinks.h"
 #include "platform/System.h"
@@ -20,6 +21,7 @@ IHotkeyProbe* gHotkeyProbe = nullptr;
 IProcessTable* gProcessTable = nullptr;
 IShellLinks* gShellLinks = nullptr;
 IDesktopShortcuts* gDesktopShortcuts = nullptr;
+ILocalSockets* gLocalSockets = nullptr;
 
 template <typename T>
 T* Replace(T*& slot, T* replacement) {
@@ -49,6 +51,9 @@ IDesktopShortcuts& DesktopShortcuts() { return gDesktopShortcuts ? *gDesktopShor
 IDesktopShortcuts* SetDesktopShortcuts(IDesktopShortcuts* replacement) {
   return Replace(gDesktopShortcuts, replacement);
 }
+
+ILocalSockets& LocalSockets() { return gLocalSockets ? *gLocalSockets : NativeLocalSockets(); }
+ILocalSockets* SetLocalSockets(ILocalSockets* replacement) { return Replace(gLocalSockets, replacement); }
 
 IHotkeyProbe& HotkeyProbe() {
   if (gHotkeyProbe) return *gHotkeyProbe;

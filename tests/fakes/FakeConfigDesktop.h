@@ -56,6 +56,7 @@ class TDriveKindFileSystem : public platform::IFileSystem {
   std::uint32_t WriteFileAtomic(const std::string& path, const std::string& contents) override {
     return Native().WriteFileAtomic(path, contents);
   }
+  std::vector<std::string> FilesInFolder(const std::string& folder) override { return Native().FilesInFolder(folder); }
   std::uint32_t DriveType(const std::string&) override { return Kind; }
 
  private:

@@ -2,12 +2,15 @@
 // Stand-ins for what the owner index reads: the process table, the shell's
 // shortcut files, and a source that declares what the test says.
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/OwnerIndex.h"
 #include "platform/DesktopShortcuts.h"
+#include "platform/LocalSocket.h"
 #include "platform/ProcessTable.h"
 #include "platform/ShellLinks.h"
 
@@ -66,6 +69,59 @@ class TFakeDesktopShortcuts : public platform::IDesktopShortcuts {
 
  private:
   platform::IDesktopShortcuts* FPrevious;
+};
+
+// A connection that hands out the given bytes and keeps what is sent.
+class TScriptedConnection : public platform::ILocalConnection {
+ public:
+  TScriptedConnection(std::string answer, std::vector<std::string> peer, std::string& sent, std::size_t& largestAsked)
+      : FAnswer(std::move(answer)), FPeer(std::move(peer)), FSent(sent), FLargestAsked(largestAsked) {}
+  bool Send(std::string_view bytes) override {
+    FSent += bytes;
+    return true;
+  }
+  bool Receive(std::size_t count, std::string& bytes) override {
+    FLargestAsked = std::max(FLargestAsked, count);
+    const std::size_t given = std::min(count, FAnswer.size() - FAt);
+    bytes.append(FAnswer, FAt, given);
+    FAt += given;
+    return given == count;
+  }
+  std::vector<std::string> PeerArguments() override { return FPeer; }
+
+ private:
+  std::string FAnswer;
+  std::vector<std::string> FPeer;
+  std::size_t FAt = 0;
+  std::string& FSent;
+  std::size_t& FLargestAsked;
+};
+
+// Local sockets that all answer every connection with the same bytes,
+// installed while it lives; records the paths connected to.
+class TFakeLocalSockets : public platform::ILocalSockets {
+ public:
+  TFakeLocalSockets() { FPrevious = platform::SetLocalSockets(this); }
+  ~TFakeLocalSockets() override { platform::SetLocalSockets(FPrevious); }
+  std::unique_ptr<platform::ILocalConnection> Connect(const std::string& path, std::chrono::milliseconds,
+                                                      std::string& error) override {
+    Paths.push_back(path);
+    if (Refused) {
+      error = "Connection refused";
+      return nullptr;
+    }
+    return std::make_unique<TScriptedConnection>(Answer, PeerArguments, Sent, LargestAsked);
+  }
+
+  std::string Answer;
+  std::vector<std::string> PeerArguments;  // of the process that answers
+  bool Refused = false;
+  std::vector<std::string> Paths;
+  std::string Sent;              // everything sent over every connection
+  std::size_t LargestAsked = 0;  // the most bytes asked of one Receive
+
+ private:
+  platform::ILocalSockets* FPrevious;
 };
 
 // A source that declares exactly what it was given.

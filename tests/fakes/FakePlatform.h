@@ -64,6 +64,7 @@ class TFakeFileSystem : public platform::IFileSystem {
   }
   std::uint32_t ReadFile(const std::string&, std::string&, std::size_t) override { return 2; }
   std::uint32_t WriteFileAtomic(const std::string&, const std::string&) override { return 5; }
+  std::vector<std::string> FilesInFolder(const std::string&) override { return {}; }
   std::uint32_t DriveType(const std::string& root) override {
     DriveTypeAsked.push_back(root);
     return DriveTypeAnswer;

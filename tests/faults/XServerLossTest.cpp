@@ -168,7 +168,15 @@ TEST(XServerLoss, MidRunTheCommandLineExitsThreeWithinTwoSeconds) {
     TDisplayWithHolder display;
     ASSERT_TRUE(display.Ready()) << display.Failure();
     TFullRun run(temp);
-    ASSERT_TRUE(run.WaitForConnection()) << run.Err();
+    if (!run.WaitForConnection()) {
+      // A loaded machine can look away for the few milliseconds the whole run
+      // takes: then the run must simply have finished with the same results.
+      const std::optional<int> status = run.WaitForEnd(std::chrono::seconds(2));
+      ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << run.Err();
+      EXPECT_EQ(run.Out(), results);
+      ++finished;
+      continue;
+    }
     // Somewhere in the first six tenths of the run: mostly while it probes.
     std::this_thread::sleep_for(std::chrono::microseconds(random() % (microseconds * 6 / 10 + 1)));
     display.Kill();

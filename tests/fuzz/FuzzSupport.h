@@ -56,6 +56,15 @@ class TMemoryFileSystem : public platform::IFileSystem {
     Contents = Found->second;
     return 0;
   }
+  std::vector<std::string> FilesInFolder(const std::string& Folder) override {
+    std::vector<std::string> Names;
+    for (const auto& [Path, Text] : Files) {
+      if (Path.size() > Folder.size() && Path.compare(0, Folder.size(), Folder) == 0 &&
+          Path.find('/', Folder.size()) == std::string::npos)
+        Names.push_back(Path.substr(Folder.size()));
+    }
+    return Names;
+  }
   std::uint32_t WriteFileAtomic(const std::string& Path, const std::string& Contents) override {
     ++Writes;
     Files[Path] = Contents;

@@ -55,6 +55,23 @@ TEST(OwnerIndex, BothOwnersOfACombinationAndWhichRuns) {
   EXPECT_EQ(index.Bindings().size(), 3u);
 }
 
+TEST(OwnerIndex, ADeclarationThatTwoSourcesReadIsOneOwner) {
+  TFakeProcessTable processes({});
+  TOwnerBinding fromIpc = DeclaredBinding(mcAltCtrl, 'T', "xterm", "i3");
+  fromIpc.Source = "Sway/i3 IPC";
+  TOwnerBinding otherLine = fromIpc;
+  otherLine.Line = 9;
+  TOwnerSources sources;
+  sources.push_back(std::make_unique<TFixedSource>(TOwnerReading{{DeclaredBinding(mcAltCtrl, 'T', "xterm", "i3")}, {}}));
+  sources.push_back(std::make_unique<TFixedSource>(TOwnerReading{{fromIpc, otherLine}, {}}));
+  const TOwnerIndex index = TOwnerIndex::Read(sources);
+  const std::vector<const TOwnerBinding*> owners = index.OwnersOf(mcAltCtrl, 'T');
+  ASSERT_EQ(owners.size(), 2u);
+  EXPECT_EQ(owners[0]->Source, "i3");
+  EXPECT_EQ(owners[1]->Line, 9);
+  EXPECT_EQ(index.Bindings().size(), 2u);
+}
+
 TEST(OwnerIndex, NoBindingsNoLookAtTheProcessTable) {
   TFakeProcessTable processes({});
   TOwnerSources sources;

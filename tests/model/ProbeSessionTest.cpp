@@ -2,13 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include "common/ScopedVariable.h"
 #include "fakes/FakeInput.h"
 #include "model/HotkeyText.h"
 #include "platform/Console.h"
@@ -19,8 +13,12 @@ namespace {
 using platform::THotkey;
 
 TEST(ProbeSession, HeldCombinationsOfTheVariable) {
-  // The system names the keypad's + key; a made-up layout gives it a name with a "+".
-  const fakes::TFakeKeyboardLayout layout({{0x6B, "Num +"}});
+  // The system names the keypad's + key; a made-up layout gives it a name with
+  // a "+". The punctuation keeps its US names: the key lists are built once per
+  // process, from whatever layout is there the first time.
+  std::map<int, std::string> names = fakes::UsPunctuationNames();
+  names[0x6B] = "Num +";
+  const fakes::TFakeKeyboardLayout layout(names);
   const std::vector<std::pair<std::string, std::vector<THotkey>>> cases = {
       {"Alt+Ctrl+T", {{0x3, 0x54}}},
       {"Alt+Ctrl+T|Win+F12|Shift+Num 5", {{0x3, 0x54}, {0x8, 0x7B}, {0x4, 0x65}}},
@@ -52,37 +50,10 @@ TEST(ProbeSession, ABadItemRaisesAUsageErrorNamingIt) {
   }
 }
 
-// Sets an environment variable of this process for the object's lifetime.
-class TScopedVariable {
- public:
-  TScopedVariable(const char* name, const std::string& value) : FName(name) {
-    std::string old;
-    if (platform::ReadEnvironmentVariable(name, old)) FOld = old;
-    Set(value.c_str());
-  }
-  ~TScopedVariable() { Set(FOld ? FOld->c_str() : nullptr); }
-
- private:
-  void Set(const char* value) {
-#ifdef _WIN32
-    SetEnvironmentVariableA(FName, value);
-#else
-    if (value) {
-      setenv(FName, value, 1);
-    } else {
-      unsetenv(FName);
-    }
-#endif
-  }
-
-  const char* FName;
-  std::optional<std::string> FOld;
-};
-
 TEST(ProbeSession, InstallsThePretendProbeForItsLifetime) {
   fakes::TFakeProbe outer;  // the probe installed before the session
   {
-    TScopedVariable variable(NullProbeVariable, "Alt+Ctrl+T|Win+F12");
+    testing::TScopedVariable variable(NullProbeVariable, "Alt+Ctrl+T|Win+F12");
     TProbeSession session;
     EXPECT_EQ(&platform::HotkeyProbe(), &session.Probe());
     EXPECT_TRUE(platform::HotkeyProbe().IsHeld({0x3, 0x54}));
@@ -94,12 +65,12 @@ TEST(ProbeSession, InstallsThePretendProbeForItsLifetime) {
 
   {
     // An empty list: a system on which everything is free.
-    TScopedVariable variable(NullProbeVariable, " ");
+    testing::TScopedVariable variable(NullProbeVariable, " ");
     TProbeSession session;
     EXPECT_FALSE(session.Probe().IsHeld({0x3, 0x54}));
   }
 
-  TScopedVariable bad(NullProbeVariable, "Win+F12|Ctrl+Nokey");
+  testing::TScopedVariable bad(NullProbeVariable, "Win+F12|Ctrl+Nokey");
   try {
     TProbeSession session;
     ADD_FAILURE() << "a bad list made a session";

@@ -55,6 +55,13 @@ TEST_F(FileSystemTest, TellsFilesFromFolders) {
     EXPECT_EQ(Files.IsDirectory(Case.Path), Case.IsDirectory);
     EXPECT_EQ(Files.FileExists(Case.Path), Case.FileExists);
   }
+  // The files of a folder by name, in order, without its folders.
+  WriteBytes(Temp / "folder" / "b.conf", "x");
+  WriteBytes(Temp / "folder" / std::filesystem::path(u8"a \u00e9.conf"), "x");
+  std::filesystem::create_directory(Temp / "folder" / "c");
+  EXPECT_EQ(Files.FilesInFolder(Temp.Text("folder")), (std::vector<std::string>{"a \xC3\xA9.conf", "b.conf"}));
+  EXPECT_TRUE(Files.FilesInFolder(Temp.Text("missing")).empty());
+  EXPECT_TRUE(Files.FilesInFolder(Temp.Text("file.ini")).empty());
 }
 
 TEST_F(FileSystemTest, CreateFolderMakesOneLevelAndReportsErrors) {

@@ -1,12 +1,17 @@
-// The desktop's own shortcut registry as owner sources: what KDE's service
-// and GNOME's settings hand out, turned into combinations here so that the
-// same rules hold on every platform.
+// The desktop's own shortcut registry as owner sources: what KDE's service,
+// GNOME's settings and the IPC of Sway or i3 hand out, turned into
+// combinations here so that the same rules hold on every platform.
 
 #include <iterator>
 
+#include "model/owners/I3Ipc.h"
 #include "model/owners/OwnerParsing.h"
 #include "model/owners/OwnerSources.h"
+#include "platform/Console.h"
 #include "platform/DesktopShortcuts.h"
+#include "platform/FileSystem.h"
+#include "platform/LocalSocket.h"
+#include "support/gfSystem.h"
 
 namespace qv {
 
@@ -14,6 +19,7 @@ namespace {
 
 constexpr const char* KdeSource = "KDE shortcut service";
 constexpr const char* GnomeSource = "GNOME settings";
+constexpr const char* WindowManagerSource = "Sway/i3 IPC";
 
 void Append(TOwnerReading& into, TOwnerReading from) {
   std::move(from.Bindings.begin(), from.Bindings.end(), std::back_inserter(into.Bindings));
@@ -95,7 +101,97 @@ class TGnomeSettingsSource final : public IOwnerSource {
   }
 };
 
+// The file the window manager read its configuration from: the one it was
+// started with (an absolute path; "-c FILE" on its command line), else the
+// first of the places Sway and i3 look in when not told; whichever holds
+// exactly the text. Empty when none does.
+std::string ConfigFileWithText(const std::string& text, const std::vector<std::string>& managerArguments) {
+  const std::string home = GetSystemFolder(TSystemFolder::User);
+  const std::string configHome = GetSystemFolder(TSystemFolder::AppData);
+  const std::string given = owners::I3ConfigArgument(managerArguments);
+  std::vector<std::string> candidates = {home + ".sway/config",    configHome + "sway/config", home + ".i3/config",
+                                         configHome + "i3/config", "/etc/sway/config",         "/etc/xdg/i3/config",
+                                         "/etc/i3/config"};
+  if (given.rfind('/', 0) == 0) candidates.insert(candidates.begin(), given);
+  for (const std::string& candidate : candidates) {
+    std::string contents;
+    if (platform::FileSystem().ReadFile(candidate, contents, owners::MaxI3IpcReply) == 0 && contents == text)
+      return candidate;
+  }
+  return {};
+}
+
+class TSwayIpcSource final : public IOwnerSource {
+ public:
+  explicit TSwayIpcSource(TKeyCodeMap keyCodes) : FKeyCodes(std::move(keyCodes)) {}
+
+  std::string Name() const override { return WindowManagerSource; }
+
+  TOwnerReading Read() override {
+    // Sway sets SWAYSOCK for the programs it starts (and I3SOCK too, for i3's
+    // tools); i3 sets only I3SOCK.
+    std::string socket;
+    std::string holder = "sway";
+    if (!platform::ReadEnvironmentVariable("SWAYSOCK", socket) || socket.empty()) {
+      holder = "i3";
+      if (!platform::ReadEnvironmentVariable("I3SOCK", socket) || socket.empty()) return {};
+    }
+    TOwnerReading absent;
+    auto fails = [&](const std::string& problem) {
+      absent.Notes.push_back(std::string(WindowManagerSource) + ": " + holder + " (" + socket + "): " + problem);
+      return absent;
+    };
+    std::string error;
+    const std::unique_ptr<platform::ILocalConnection> connection =
+        platform::LocalSockets().Connect(socket, owners::I3IpcTimeout, error);
+    if (!connection) return fails("no connection: " + error);
+    const owners::TI3IpcReply configReply = owners::I3IpcRequest(*connection, owners::I3IpcGetConfig);
+    if (!configReply.Problem.empty()) return fails(configReply.Problem);
+    const owners::TI3IpcConfig config = owners::ParseI3IpcConfig(configReply.Payload);
+    if (!config.Problem.empty()) return fails(config.Problem);
+    const owners::TI3IpcReply stateReply = owners::I3IpcRequest(*connection, owners::I3IpcGetBindingState);
+    const owners::TI3IpcMode mode = stateReply.Problem.empty() ? owners::ParseI3IpcBindingState(stateReply.Payload)
+                                                               : owners::TI3IpcMode{{}, stateReply.Problem};
+
+    TI3ConfigOptions options;
+    options.Source = WindowManagerSource;
+    options.Holder = holder;
+    options.ActiveMode = mode.Name;
+    options.ReadIncludes = true;
+    options.Home = GetSystemFolder(TSystemFolder::User);
+    // The main configuration is the listed file whose text it is; where the
+    // reply lists none (Sway 1.7, older i3), the file it was started with or
+    // the first of the usual places that holds that text.
+    std::string file;
+    for (const owners::TI3IpcIncluded& included : config.Included) {
+      if (file.empty() && included.Text == config.Text) {
+        file = included.Path;
+      } else {
+        options.Texts.emplace_back(included.Path, included.Text);
+      }
+    }
+    if (file.empty()) file = ConfigFileWithText(config.Text, connection->PeerArguments());
+    if (file.empty()) file = holder + " IPC";
+    TOwnerReading reading = ReadI3Config(config.Text, file, FKeyCodes, options);
+    if (!mode.Problem.empty()) {
+      reading.Notes.insert(reading.Notes.begin(), std::string(WindowManagerSource) + ": " + holder +
+                                                      ": the active mode is not known (" + mode.Problem +
+                                                      "); the default mode's bindings are taken");
+    }
+    reading.Found = true;
+    reading.RunningHolders.push_back(holder);
+    return reading;
+  }
+
+ private:
+  TKeyCodeMap FKeyCodes;
+};
+
 }  // namespace
+
+std::unique_ptr<IOwnerSource> CreateSwayIpcSource(TKeyCodeMap keyCodes) {
+  return std::make_unique<TSwayIpcSource>(std::move(keyCodes));
+}
 
 std::unique_ptr<IOwnerSource> CreateKdeServiceSource() { return std::make_unique<TKdeServiceSource>(); }
 
@@ -105,6 +201,7 @@ TOwnerSources DesktopRegistrySources() {
   TOwnerSources sources;
   sources.push_back(CreateKdeServiceSource());
   sources.push_back(CreateGnomeSettingsSource());
+  sources.push_back(CreateSwayIpcSource(NativeKeyCodes()));
   return sources;
 }
 

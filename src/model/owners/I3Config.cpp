@@ -1,21 +1,30 @@
-// i3's config. Bindings of the default mode are global hotkeys of i3:
+// The configuration of i3 and of Sway, which reads the same. Bindings of the
+// active mode (the default one unless told otherwise) are global hotkeys:
 //   set $mod Mod4
 //   bindsym $mod+Return exec i3-sensible-terminal
 //   bindsym --release $mod+x exec --no-startup-id xdotool key --clearmodifiers ctrl+c
 //   bindcode $mod+36 fullscreen toggle
+//   include ~/.config/sway/config.d/*
 // Variables are replaced wherever they appear after their "set" (the longest
 // name first, as i3 does); a line ending in a backslash goes on on the next.
-// A mode's bindings are only grabbed while the mode is on, and bar blocks bind
-// mouse buttons: both are skipped.
+// Options of a binding (--release, --locked, --to-code, --input-device=...)
+// leave its keys as they are. Included files are read where they are written,
+// with the variables set so far; a relative path is taken from the folder of
+// the file that includes it. The bindings of another mode than the active
+// one, bar blocks (mouse buttons), switches and gestures are skipped.
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "model/owners/OwnerParsers.h"
 #include "model/owners/OwnerParsing.h"
+#include "platform/FileSystem.h"
+#include "support/gfSystem.h"
 
 namespace qv {
 
@@ -110,15 +119,11 @@ std::string ProgramOf(std::string_view command) {
 }
 
 void AddBinding(const std::vector<std::string>& words, std::string_view line, bool byCode, int number,
-                const TKeyCodeMap& keyCodes, owners::TReadingBuilder& builder) {
+                const TKeyCodeMap& keyCodes, const std::string& holder, owners::TReadingBuilder& builder) {
+  // Options only say when or for which device the keys count; a mouse
+  // binding is told by its button.
   std::size_t at = 1;
-  while (at < words.size() && words[at].rfind("--", 0) == 0) {
-    if (words[at] == "--whole-window" || words[at] == "--border" || words[at] == "--exclude-titlebar") {
-      builder.Note(number, std::string(owners::TrimView(line)) + ": a mouse binding; skipped");
-      return;
-    }
-    ++at;
-  }
+  while (at < words.size() && words[at].rfind("--", 0) == 0) ++at;
   if (at >= words.size()) {
     builder.Note(number, "a binding without keys; skipped");
     return;
@@ -150,17 +155,184 @@ void AddBinding(const std::vector<std::string>& words, std::string_view line, bo
   } else {
     keys.VirtualKey = KeysymNameToVirtualKey(key);
   }
-  builder.Add(keys, written, command, "i3", number);
+  builder.Add(keys, written, command, holder, number);
 }
 
-}  // namespace
+// Whether a file name matches a shell pattern of *, ? and [...] (a leading
+// dot only by a dot, as the shell's globbing has it).
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  if (!name.empty() && name[0] == '.' && (pattern.empty() || pattern[0] != '.')) return false;
+  // Iterative, with one point to go back to for the last star: linear in practice.
+  std::size_t n = 0, p = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+      continue;
+    }
+    if (p < pattern.size() && pattern[p] == '[') {
+      const std::size_t close = pattern.find(']', p + 2);
+      if (close != std::string_view::npos) {
+        std::string_view set = pattern.substr(p + 1, close - p - 1);
+        const bool negate = set[0] == '!' || set[0] == '^';
+        if (negate) set.remove_prefix(1);
+        bool found = false;
+        for (std::size_t i = 0; i < set.size(); ++i) {
+          if (i + 2 < set.size() && set[i + 1] == '-') {
+            found = found || (name[n] >= set[i] && name[n] <= set[i + 2]);
+            i += 2;
+          } else {
+            found = found || name[n] == set[i];
+          }
+        }
+        if (found != negate) {
+          p = close + 1;
+          ++n;
+          continue;
+        }
+      } else if (name[n] == '[') {
+        ++p;
+        ++n;
+        continue;
+      }
+    } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+      continue;
+    }
+    if (starP == std::string_view::npos) return false;
+    p = starP + 1;
+    n = ++starN;
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
 
-TOwnerReading ParseI3Config(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes) {
-  owners::TReadingBuilder builder("i3", file);
+// The path with its "." and ".." steps gone, as the system would walk it.
+std::string Normalized(const std::string& path) {
+  std::vector<std::string> steps;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string step = path.substr(start, end - start);
+    start = end + 1;
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+  }
+  std::string result = !path.empty() && path[0] == '/' ? "/" : "";
+  for (std::size_t i = 0; i < steps.size(); ++i) result += (i ? "/" : "") + steps[i];
+  return result;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// What one reading of a configuration shares across its included files.
+struct TI3Reading {
+  TI3Reading(const TKeyCodeMap& keyCodes, const TI3ConfigOptions& options) : KeyCodes(keyCodes), Options(options) {}
+
+  const TKeyCodeMap& KeyCodes;
+  const TI3ConfigOptions& Options;
+  TVariables Variables;
+  std::size_t Budget = owners::MaxExpandedText;
+  std::set<std::string> Read;  // every file read, each only once
+  TOwnerReading All;
+  bool OtherModeNoted = false;
+
+  void Take(owners::TReadingBuilder& builder) {
+    TOwnerReading reading = builder.Take();
+    std::move(reading.Bindings.begin(), reading.Bindings.end(), std::back_inserter(All.Bindings));
+    std::move(reading.Notes.begin(), reading.Notes.end(), std::back_inserter(All.Notes));
+  }
+
+  // The files an include line names, in the order the shell would give them.
+  std::vector<std::string> Expand(std::string written, const std::string& including) const {
+    if (written.rfind("~/", 0) == 0) {
+      written = Options.Home + written.substr(2);
+    } else if (written.rfind("$HOME/", 0) == 0) {
+      written = Options.Home + written.substr(6);
+    } else if (written.empty() || written[0] != '/') {
+      written = FolderOf(including) + written;
+    }
+    written = Normalized(written);
+    const std::string folder = FolderOf(written);
+    const std::string pattern = written.substr(folder.size());
+    if (pattern.find_first_of("*?[") == std::string::npos) return {written};
+    std::set<std::string> files;
+    for (const std::string& name : platform::FileSystem().FilesInFolder(folder)) {
+      if (MatchesPattern(name, pattern)) files.insert(folder + name);
+    }
+    for (const auto& [path, text] : Options.Texts) {
+      if (FolderOf(path) == folder && MatchesPattern(path.substr(folder.size()), pattern)) files.insert(path);
+    }
+    return {files.begin(), files.end()};
+  }
+
+  void Include(std::string written, const std::string& including, int number, int depth,
+               owners::TReadingBuilder& builder) {
+    constexpr int deepest = 16;
+    if (!Options.ReadIncludes) {
+      builder.Note(number, "included files are not read");
+      return;
+    }
+    if (written.size() >= 2 && (written.front() == '"' || written.front() == '\'') && written.back() == written.front())
+      written = written.substr(1, written.size() - 2);
+    const bool relative =
+        written.empty() || (written[0] != '/' && written.rfind("~/", 0) != 0 && written.rfind("$HOME/", 0) != 0);
+    if (relative && FolderOf(including).empty()) {
+      builder.Note(number, written + ": a path relative to the configuration's folder, which is not known; skipped");
+      return;
+    }
+    if (depth >= deepest) {
+      builder.Note(number, "includes nested deeper than " + std::to_string(deepest) + " files; skipped");
+      return;
+    }
+    // A pattern may name a folder of anything: the files read are limited too.
+    constexpr std::size_t mostFiles = 256;
+    for (const std::string& file : Expand(written, including)) {
+      if (Read.count(file)) continue;  // i3 and Sway read a file once, too
+      if (Read.size() >= mostFiles) {
+        builder.Note(number, "more than " + std::to_string(mostFiles) + " files included; the rest are skipped");
+        return;
+      }
+      Read.insert(file);
+      const auto known = std::find_if(Options.Texts.begin(), Options.Texts.end(),
+                                      [&](const auto& entry) { return entry.first == file; });
+      std::string text;
+      if (known != Options.Texts.end()) {
+        text = known->second;
+      } else if (const std::uint32_t error = platform::FileSystem().ReadFile(file, text, owners::MaxExpandedText);
+                 error != 0) {
+        builder.Note(number, file + ": not read: " + platform::ReadFileErrorText(error));
+        continue;
+      }
+      File(text, file, depth + 1);
+    }
+  }
+
+  void File(const std::string& text, const std::string& file, int depth);
+};
+
+// The mode a block opens ("mode --pango_markup "Exit: [l]ogout" {"), unquoted.
+std::string ModeName(std::string_view line) {
+  std::string_view rest = AfterWords(line, 1);
+  while (rest.rfind("--", 0) == 0) rest = AfterWords(rest, 1);
+  rest = owners::TrimView(rest.substr(0, rest.size() - 1));  // the brace
+  if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+  return std::string(rest);
+}
+
+void TI3Reading::File(const std::string& text, const std::string& file, int depth) {
+  owners::TReadingBuilder builder(Options.Source, file);
   const std::vector<std::string> lines = owners::TextLines(text);
-  TVariables variables;
-  std::size_t budget = owners::MaxExpandedText;
-  // The blocks open around the current line: "mode", "bar", ...
+  const std::string& activeMode = Options.ActiveMode.empty() ? std::string("default") : Options.ActiveMode;
+  // The blocks open around the current line ("mode", "bar", ...), each with
+  // the mode it stands for: "" for a block that is no mode.
   std::vector<std::string> blocks;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
@@ -173,12 +345,12 @@ TOwnerReading ParseI3Config(const std::string& text, const std::string& file, co
     if (trimmed.empty() || trimmed.front() == '#') continue;
     std::vector<std::string> words = Words(trimmed);
     if (words[0] == "set" && words.size() >= 2 && words[1].size() > 1 && words[1][0] == '$') {
-      variables.Set(words[1], std::string(AfterWords(trimmed, 2)));
+      Variables.Set(words[1], std::string(AfterWords(trimmed, 2)));
       continue;
     }
     if (words[0] == "set_from_resource" && words.size() >= 4 && words[1].size() > 1 && words[1][0] == '$') {
       // Without the X resources at hand, the fallback value is the one to go by.
-      variables.Set(words[1], std::string(AfterWords(trimmed, 3)));
+      Variables.Set(words[1], std::string(AfterWords(trimmed, 3)));
       continue;
     }
     if (trimmed == "}") {
@@ -190,33 +362,70 @@ TOwnerReading ParseI3Config(const std::string& text, const std::string& file, co
       continue;
     }
     // What variables add to the file is limited, as a value may be used any number of times.
-    const std::optional<std::string> replaced = variables.Replace(std::string(trimmed), trimmed.size() + budget);
+    const std::optional<std::string> replaced = Variables.Replace(std::string(trimmed), trimmed.size() + Budget);
     if (!replaced) {
       builder.Note(number, "its variables make the line longer than the reader takes; skipped");
       continue;
     }
     const std::string& line = *replaced;
-    budget -= line.size() - std::min(line.size(), trimmed.size());
+    Budget -= line.size() - std::min(line.size(), trimmed.size());
     words = Words(line);
     if (words.empty()) continue;  // a variable that stands for nothing
     if (words.back() == "{") {
-      blocks.push_back(words[0]);
-      if (words[0] == "mode") {
-        const std::string name = words.size() > 2 ? words[1] : std::string();
-        builder.Note(number, "the bindings of mode " + name + " are only grabbed while that mode is on; skipped");
+      if (words[0] != "mode") {
+        blocks.emplace_back();
+        continue;
+      }
+      blocks.push_back(ModeName(line));
+      if (blocks.back() != activeMode) {
+        builder.Note(number,
+                     "the bindings of mode \"" + blocks.back() + "\" are only grabbed while that mode is on; skipped");
       }
       continue;
     }
     if (words[0] == "include") {
-      builder.Note(number, "included files are not read");
+      Include(std::string(AfterWords(line, 1)), file, number, depth, builder);
+      continue;
+    }
+    const bool inBlock = !blocks.empty();
+    const std::string& mode = inBlock ? blocks.back() : std::string("default");
+    if (inBlock && mode.empty()) continue;  // a bar's buttons, an input's settings
+    if (mode != activeMode) {
+      if (!inBlock && !OtherModeNoted && (words[0] == "bindsym" || words[0] == "bindcode")) {
+        builder.Note(number, "mode \"" + activeMode + "\" is on: the bindings outside it are not grabbed now; skipped");
+        OtherModeNoted = true;
+      }
+      continue;
+    }
+    if (words[0] == "bindswitch" || words[0] == "bindgesture") {
+      const std::string what = words[0] == "bindswitch" ? "a switch" : "a touchpad gesture";
+      std::size_t at = 1;
+      while (at < words.size() && words[at].rfind("--", 0) == 0) ++at;
+      builder.Note(number, (at < words.size() ? words[at] : words[0]) + ": " + what + ", no key combination; skipped");
       continue;
     }
     if (words[0] != "bindsym" && words[0] != "bindcode") continue;
-    if (!blocks.empty()) continue;
-    AddBinding(words, line, words[0] == "bindcode", number, keyCodes, builder);
+    AddBinding(words, line, words[0] == "bindcode", number, KeyCodes, Options.Holder, builder);
   }
   if (!blocks.empty()) builder.Note(0, "a block is not closed; the bindings before it are kept");
-  return builder.Take();
+  Take(builder);
+}
+
+}  // namespace
+
+TOwnerReading ReadI3Config(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes,
+                           const TI3ConfigOptions& options) {
+  TI3Reading reading(keyCodes, options);
+  reading.Read.insert(file);
+  reading.File(text, file, 0);
+  return std::move(reading.All);
+}
+
+TOwnerReading ParseI3Config(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes) {
+  TI3ConfigOptions options;
+  options.Home = GetSystemFolder(TSystemFolder::User);
+  options.ReadIncludes = true;
+  return ReadI3Config(text, file, keyCodes, options);
 }
 
 }  // namespace qv

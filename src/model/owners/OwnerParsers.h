@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/OwnerIndex.h"
 
@@ -25,8 +27,29 @@ TOwnerReading ParseXbindkeysConfig(const std::string& text, const std::string& f
 // brace sequences ("super + {1-9}", "{_,shift + }{a,b}") are expanded, the
 // hotkey's and the command's in step.
 TOwnerReading ParseSxhkdConfig(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes);
-// i3's config: bindsym and bindcode with their options, "set $var value"
-// substituted; the bindings of a mode other than the default are skipped.
+// How a configuration of i3 or Sway is read.
+struct TI3ConfigOptions {
+  std::string Source = "i3";
+  std::string Holder = "i3";
+  // The mode whose bindings are grabbed now, as the window manager names it;
+  // empty for the default mode.
+  std::string ActiveMode;
+  // Whether "include" lines are followed; without, each gives a note.
+  bool ReadIncludes = false;
+  // The home folder (with its trailing "/") for "~/" in an included path.
+  std::string Home;
+  // Texts of files as the window manager read them, by path: taken in place
+  // of the file system's.
+  std::vector<std::pair<std::string, std::string>> Texts;
+};
+
+// i3's or Sway's config: bindsym and bindcode with their options, "set $var
+// value" substituted, included files read where the options say so; the
+// bindings of a mode other than the active one are skipped with a note.
+TOwnerReading ReadI3Config(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes,
+                           const TI3ConfigOptions& options);
+// i3's config file as the user's folders hold it: the default mode, included
+// files read from the file system.
 TOwnerReading ParseI3Config(const std::string& text, const std::string& file, const TKeyCodeMap& keyCodes);
 // Openbox's rc.xml: the keybind elements of the keyboard section ("W-e",
 // "C-A-Left"); chains of more than one key are skipped.

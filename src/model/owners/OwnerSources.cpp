@@ -216,6 +216,10 @@ std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<TShortcutFolder>
 
 std::unique_ptr<IOwnerSource> CreateShellShortcutSource() { return std::make_unique<TShellShortcutSource>(); }
 
+TKeyCodeMap NativeKeyCodes() {
+  return [](std::uint32_t keyCode) { return platform::KeyboardLayout().VirtualKeyOfKeyCode(keyCode); };
+}
+
 TOwnerSources NativeOwnerSources() {
   if (TargetIsWindows) {
     TOwnerSources sources;
@@ -228,11 +232,8 @@ TOwnerSources NativeOwnerSources() {
     sources.push_back(CreateShellShortcutSource());
     return sources;
   }
-  const TKeyCodeMap keyCodes = [](std::uint32_t keyCode) {
-    return platform::KeyboardLayout().VirtualKeyOfKeyCode(keyCode);
-  };
   TOwnerSources sources =
-      XConfigSources(GetSystemFolder(TSystemFolder::User), GetSystemFolder(TSystemFolder::AppData), keyCodes);
+      XConfigSources(GetSystemFolder(TSystemFolder::User), GetSystemFolder(TSystemFolder::AppData), NativeKeyCodes());
   for (std::unique_ptr<IOwnerSource>& source : DesktopRegistrySources()) sources.push_back(std::move(source));
   return sources;
 }

@@ -38,6 +38,14 @@ std::unique_ptr<IOwnerSource> CreateShellShortcutSource();
 // KDE's global shortcut service: every action's active keys, each named
 // "Component: Action", held by kglobalaccel (or KWin).
 std::unique_ptr<IOwnerSource> CreateKdeServiceSource();
+// The configuration that Sway (SWAYSOCK) or else i3 (I3SOCK) has loaded, asked
+// over its IPC socket: the bindings of the mode that is on now, included
+// files as the window manager read them, held by "sway" or "i3", which runs
+// since it answered. Absent without either socket; a window manager that
+// does not answer properly in time gives a note and is absent.
+std::unique_ptr<IOwnerSource> CreateSwayIpcSource(TKeyCodeMap keyCodes);
+// The virtual keys of the X key codes on this system's keyboard.
+TKeyCodeMap NativeKeyCodes();
 // GNOME's keybindings: the window manager's, the shell's, mutter's and the
 // media keys' (custom keybindings included), each named by its schema and key.
 std::unique_ptr<IOwnerSource> CreateGnomeSettingsSource();

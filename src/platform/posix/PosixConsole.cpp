@@ -1,8 +1,7 @@
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/Console.h"
+#include "platform/posix/ProcLinks.h"
 
 namespace qv::platform {
 
@@ -11,16 +10,7 @@ std::vector<std::string> ConsoleArguments(int argc, char** argv) { return std::v
 TProcessCommandLine ProcessCommandLine() {
   TProcessCommandLine line;
   line.IsSplit = true;
-  // The kernel keeps argv as NUL-terminated strings, one after the other.
-  std::ifstream stream("/proc/self/cmdline", std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\0', start);
-    if (end == std::string::npos) end = bytes.size();
-    line.Arguments.push_back(bytes.substr(start, end - start));
-    start = end + 1;
-  }
+  line.Arguments = posix::ArgumentsOf("self");
   return line;
 }
 

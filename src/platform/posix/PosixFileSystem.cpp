@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -181,6 +182,20 @@ class TPosixFileSystem final : public IFileSystem {
     SyncFolder(FolderOf(path));
     RemoveLeftoverTemps(path);
     return 0;
+  }
+
+  std::vector<std::string> FilesInFolder(const std::string& folder) override {
+    std::vector<std::string> Names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> Dir(opendir(folder.c_str()), closedir);
+    if (!Dir) return Names;
+    const std::string Prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    while (const dirent* Entry = readdir(Dir.get())) {
+      struct stat Info {};
+      if (stat((Prefix + Entry->d_name).c_str(), &Info) == 0 && S_ISREG(Info.st_mode))
+        Names.emplace_back(Entry->d_name);
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
   }
 
   std::uint32_t DriveType(const std::string& root) override {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -172,6 +173,16 @@ class TWin32FileSystem final : public IFileSystem {
     }
     RemoveLeftoverTemps(Target);
     return 0;
+  }
+
+  std::vector<std::string> FilesInFolder(const std::string& folder) override {
+    std::vector<std::string> Names;
+    std::error_code Error;
+    for (std::filesystem::directory_iterator It(Widen(folder), Error), End; !Error && It != End; It.increment(Error)) {
+      if (It->is_regular_file(Error)) Names.push_back(Narrow(It->path().filename().wstring()));
+    }
+    std::sort(Names.begin(), Names.end());
+    return Names;
   }
 
   std::uint32_t DriveType(const std::string& root) override { return GetDriveTypeW(Widen(root).c_str()); }

@@ -434,6 +434,8 @@ void TQtMainView::SetResultRows(const std::vector<TResultRow>& rows) {
   // The list would lay its rows out later and paint a second time; now it
   // paints once, with the scroll bars already fitting the new rows.
   FResults->doItemsLayout();
+  // The widths are the Windows list's, whose font is narrower than most Linux desktops' fonts.
+  WidenColumnsToContents(FResults);
   // As in the Windows list, the first row has the focus (not the selection),
   // so the status bar names its owner and the arrow keys start there.
   if (!rows.empty()) {

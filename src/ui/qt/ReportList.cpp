@@ -1,6 +1,10 @@
 #include "ui/qt/ReportList.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 #include "ui/qt/QtText.h"
@@ -42,6 +46,27 @@ void SetUpReportList(QTableView* view, QAbstractItemView::SelectionMode selectio
 void SetColumnWidths(QTableView* view, std::span<const TListColumn> columns) {
   for (std::size_t column = 0; column < columns.size(); ++column) {
     if (columns[column].Width > 0) view->setColumnWidth(static_cast<int>(column), Scaled(view, columns[column].Width));
+  }
+}
+
+void WidenColumnsToContents(QTableView* view) {
+  // Measuring a text lays it out, which is slow next to everything else a run
+  // of two thousand rows costs the list; a column repeats few texts, and each
+  // is measured once.
+  const QAbstractItemModel* model = view->model();
+  const QFontMetrics metrics = view->fontMetrics();
+  // What the item delegate leaves beside the text on either side.
+  const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+  for (int column = 0; column < model->columnCount(); ++column) {
+    QSet<QString> measured;
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QString text = model->index(row, column).data().toString();
+      if (measured.contains(text)) continue;
+      measured.insert(text);
+      widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    if (view->columnWidth(column) < widest + margins) view->setColumnWidth(column, widest + margins);
   }
 }
 

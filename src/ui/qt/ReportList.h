@@ -13,5 +13,8 @@ namespace qv::ui::qt {
 void SetUpReportList(QTableView* view, QAbstractItemView::SelectionMode selection);
 // The columns' widths; a column without one keeps the style's default width.
 void SetColumnWidths(QTableView* view, std::span<const TListColumn> columns);
+// Widens every column that is narrower than the texts of its rows, so that
+// none is cut short; a column never narrows.
+void WidenColumnsToContents(QTableView* view);
 
 }  // namespace qv::ui::qt

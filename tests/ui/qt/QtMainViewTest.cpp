@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
+#include <QStyle>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -18,6 +19,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -118,16 +120,16 @@ class QtMainViewTest : public ::testing::Test {
     return rows;
   }
 
-  void ChooseTwoChordsAndTwoGroups() {
+  void Choose(std::initializer_list<TModChord> chordList, std::initializer_list<TKeyGroup> groupList) {
     TModChords chords;
-    chords.Include(mcAltCtrl);
-    chords.Include(mcWin);
+    for (const TModChord chord : chordList) chords.Include(chord);
     TKeyGroups groups;
-    groups.Include(kgAlpha);
-    groups.Include(kgFunc);
+    for (const TKeyGroup group : groupList) groups.Include(group);
     FView->Controller().SetModChords(chords);
     FView->Controller().SetKeyGroups(groups);
   }
+
+  void ChooseTwoChordsAndTwoGroups() { Choose({mcAltCtrl, mcWin}, {kgAlpha, kgFunc}); }
 
   std::unique_ptr<TQtMainView> FView;
 };
@@ -144,6 +146,25 @@ TEST_F(QtMainViewTest, F9RunsTheTestAndEveryRowReachesTheList) {
   int held = 0;
   for (const auto& row : ShownRows()) held += row[clActive] == "Yes" ? 1 : 0;
   EXPECT_EQ(held, 2);
+}
+
+// The column widths are made for the Windows list's narrower font: the
+// longest texts (the widest chord, "Navigation and control") must still fit.
+TEST_F(QtMainViewTest, NoCellOfTheResultsIsCutShort) {
+  Choose({mcAltCtrlShiftWin}, {kgNav, kgMedia});
+  Press(Qt::Key_F9);
+
+  const QTableView* view = FView->ResultsView();
+  ASSERT_GT(view->model()->rowCount(), 0);
+  // What the item delegate leaves beside the text on either side.
+  const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+  for (int row = 0; row < view->model()->rowCount(); ++row) {
+    for (int column = 0; column < view->model()->columnCount(); ++column) {
+      const QString text = view->model()->index(row, column).data().toString();
+      EXPECT_GE(view->columnWidth(column), view->fontMetrics().horizontalAdvance(text) + margins)
+          << "row " << row << ", column " << column << ": " << text.toStdString();
+    }
+  }
 }
 
 TEST_F(QtMainViewTest, F5MovesBetweenTheShowCommandsAndRefillsTheList) {
