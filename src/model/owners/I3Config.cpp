@@ -250,19 +250,21 @@ struct TI3Reading {
     std::move(reading.Notes.begin(), reading.Notes.end(), std::back_inserter(All.Notes));
   }
 
-  // The files an include line names, in the order the shell would give them.
-  std::vector<std::string> Expand(std::string written, const std::string& including) const {
-    if (written.rfind("~/", 0) == 0) {
-      written = Options.Home + written.substr(2);
-    } else if (written.rfind("$HOME/", 0) == 0) {
-      written = Options.Home + written.substr(6);
-    } else if (written.empty() || written[0] != '/') {
-      written = FolderOf(including) + written;
-    }
-    written = Normalized(written);
-    const std::string folder = FolderOf(written);
-    const std::string pattern = written.substr(folder.size());
-    if (pattern.find_first_of("*?[") == std::string::npos) return {written};
+  // The path an include line names, from the home folder or the including
+  // file's folder; nothing when it is relative to a folder that is not known.
+  std::optional<std::string> IncludedPath(const std::string& written, const std::string& including) const {
+    if (written.rfind("~/", 0) == 0) return Normalized(Options.Home + written.substr(2));
+    if (written.rfind("$HOME/", 0) == 0) return Normalized(Options.Home + written.substr(6));
+    if (!written.empty() && written[0] == '/') return Normalized(written);
+    if (FolderOf(including).empty()) return std::nullopt;
+    return Normalized(FolderOf(including) + written);
+  }
+
+  // The files a path with a pattern names, in the order the shell would give them.
+  std::vector<std::string> Expand(const std::string& resolved) const {
+    const std::string folder = FolderOf(resolved);
+    const std::string pattern = resolved.substr(folder.size());
+    if (pattern.find_first_of("*?[") == std::string::npos) return {resolved};
     std::set<std::string> files;
     for (const std::string& name : platform::FileSystem().FilesInFolder(folder)) {
       if (MatchesPattern(name, pattern)) files.insert(folder + name);
@@ -282,9 +284,8 @@ struct TI3Reading {
     }
     if (written.size() >= 2 && (written.front() == '"' || written.front() == '\'') && written.back() == written.front())
       written = written.substr(1, written.size() - 2);
-    const bool relative =
-        written.empty() || (written[0] != '/' && written.rfind("~/", 0) != 0 && written.rfind("$HOME/", 0) != 0);
-    if (relative && FolderOf(including).empty()) {
+    const std::optional<std::string> path = IncludedPath(written, including);
+    if (!path) {
       builder.Note(number, written + ": a path relative to the configuration's folder, which is not known; skipped");
       return;
     }
@@ -294,7 +295,7 @@ struct TI3Reading {
     }
     // A pattern may name a folder of anything: the files read are limited too.
     constexpr std::size_t mostFiles = 256;
-    for (const std::string& file : Expand(written, including)) {
+    for (const std::string& file : Expand(*path)) {
       if (Read.count(file)) continue;  // i3 and Sway read a file once, too
       if (Read.size() >= mostFiles) {
         builder.Note(number, "more than " + std::to_string(mostFiles) + " files included; the rest are skipped");
