@@ -14,7 +14,7 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/HotkeyProbe.h"
+#include "platform/SystemProbes.h"
 
 #include "BenchTiming.h"
 
@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
   using namespace qv;
   const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
   try {
-    std::unique_ptr<platform::IPressObserver> observer =
-        platform::HotkeyProbe().ObservePresses(platform::TObserveOptions{});
+    const platform::TSystemProbes system = platform::CreateNativeProbes();
+    std::unique_ptr<platform::IPressObserver> observer = system.Watch->ObservePresses(platform::TObserveOptions{});
     std::vector<double> times;
     for (int i = 0; i < presses; ++i) {
       const auto start = Clock::now();

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   try {
     TProbeSession probe;
     ui::qt::TQtMainView window;
+    window.Controller().SetProbeSession(&probe);
     window.ShowWithStoredPlacement();
     ProcessEventsFor(500);
     window.Controller().SelectAllModChords();

@@ -1,7 +1,6 @@
 #include "cli/CliApp.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <iomanip>
@@ -22,26 +21,15 @@
 #include "model/OwnerText.h"
 #include "model/ProbeSession.h"
 #include "model/ResultsCompare.h"
+#include "model/TestRun.h"
+#include "model/owners/OwnerSources.h"
 #include "model/ResultsText.h"
 #include "model/clsGroupListing.h"
 #include "model/clsKey.h"
-#include "platform/HotkeyProbe.h"
 
 namespace qv::cli {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-// A declaration; a shortcut file has no lines and the shell's own list no file.
-Json OwnerJson(const TOwnerBinding& owner) {
-  return Json{{"source", owner.Source},
-              {"program", owner.Program},
-              {"holder", owner.Holder},
-              {"file", owner.File.empty() ? Json() : Json(owner.File)},
-              {"line", owner.Line > 0 ? Json(owner.Line) : Json()},
-              {"running", owner.Running}};
-}
 
 // The row, with the declared owners of its combination when there are any.
 Json RowJson(TKey& key, const TOwnerIndex& owners) {
@@ -60,13 +48,13 @@ Json RowJson(TKey& key, const TOwnerIndex& owners) {
   return row;
 }
 
-void WriteJson(std::ostream& out, const std::vector<TKey*>& rows, const TKeyList& list, const TOwnerIndex& owners) {
+void WriteRowsJson(std::ostream& out, const std::vector<TKey*>& rows, const TKeyList& list, const TOwnerIndex& owners) {
   Json document;
   document["rows"] = Json::array();
   for (TKey* key : rows) document["rows"].push_back(RowJson(*key, owners));
   document["totals"] =
       Json{{"tested", list.Count()}, {"active", list.ActiveKeyCount()}, {"inactive", list.InactiveKeyCount()}};
-  out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+  WriteJson(out, document);
 }
 
 struct TTestOptions {
@@ -107,7 +95,7 @@ int WriteComparison(std::ostream& out, const TResultsComparison& comparison, con
                               {"newlyFree", comparison.Counts[rcNewlyFree]},
                               {"onlyInOld", comparison.Counts[rcOnlyInOld]},
                               {"onlyInNew", comparison.Counts[rcOnlyInNew]}};
-    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    WriteJson(out, document);
   } else if (format == "tsv") {
     std::vector<std::string> lines;
     if (!noHeader) lines.push_back(ResultsHeaderLine() + "\t" + ChangeColumnCaption);
@@ -129,38 +117,40 @@ int WriteComparison(std::ostream& out, const TResultsComparison& comparison, con
 // The header of the owner column that --owners adds to the results text.
 constexpr const char* OwnerColumnCaption = "Likely owner";
 
-int RunTest(const std::vector<std::string>& args, const TTestOptions& options, std::ostream& out, std::ostream& err) {
+int RunTest(TCliContext& context, const TTestOptions& options) {
+  std::ostream& out = context.Out;
   const bool comparing = !options.Compare.empty();
   const std::string format = !options.Format.empty() ? options.Format : comparing ? "text" : "tsv";
   if (format == "text" && !comparing) throw EUsageError("--format text is for --compare; test writes tsv or json");
   // A file that cannot be compared with ends the command before anything is probed.
   const std::vector<TResultEntry> saved = comparing ? ReadResultsFile(options.Compare) : std::vector<TResultEntry>();
-  const TChosenCombinations chosen = ChosenCombinations(args, options.Chords, options.Groups, err);
+  const TChosenCombinations chosen = ChosenCombinations(context, options.Chords, options.Groups);
   const TShowActiveFilter filter = options.Show == "active"     ? afShowOnlyActive
                                    : options.Show == "inactive" ? afShowOnlyInactive
                                                                 : afShowAll;
   TProbeSession session;
-  WriteNotice(session.Probe(), err);
-
+  const TOwnerSources sources = NativeOwnerSources();
+  THotkeyTestRun run(session, sources);
   TKeyList list;
   list.AddCombinations(chosen.Chords, chosen.Groups);
-  list.DetectActiveKeys();
+  // The results text stays the six columns of a saved file unless asked for owners.
+  const bool withOwners = !comparing && (format == "json" || options.Owners);
+  run.Run(list, withOwners);
+  context.Note(run.Notice());
   if (comparing) {
-    std::vector<TResultEntry> run;
-    run.reserve(static_cast<std::size_t>(list.Count()));
-    for (int i = 0; i < list.Count(); ++i) run.push_back(ResultEntryOf(list.Items(i)));
-    return WriteComparison(out, CompareResults(saved, run), format, options.NoHeader);
+    std::vector<TResultEntry> entries;
+    entries.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) entries.push_back(ResultEntryOf(list.Items(i)));
+    return WriteComparison(out, CompareResults(saved, entries), format, options.NoHeader);
   }
 
   std::vector<TKey*> rows;
   for (int i = 0; i < list.Count(); ++i) {
     if (ShowsKey(filter, list.Items(i))) rows.push_back(&list.Items(i));
   }
-  // The results text stays the six columns of a saved file unless asked for owners.
-  const bool withOwners = format == "json" || options.Owners;
-  const TOwnerIndex owners = withOwners ? TOwnerIndex::Read(NativeOwnerSources()) : TOwnerIndex();
+  const TOwnerIndex& owners = run.Owners();
   if (format == "json") {
-    WriteJson(out, rows, list, owners);
+    WriteRowsJson(out, rows, list, owners);
   } else {
     // Built as one text: a full run writes 2000 lines.
     std::string text;
@@ -180,27 +170,27 @@ int RunTest(const std::vector<std::string>& args, const TTestOptions& options, s
   return ecDone;
 }
 
-int RunCheck(const std::vector<std::string>& combinations, const std::string& format, std::ostream& out,
-             std::ostream& err) {
+int RunCheck(TCliContext& context, const std::vector<std::string>& combinations, const std::string& format) {
   TKeyList list;
   for (const std::string& text : combinations) {
     const TCombination combination = ParseCombination(text);
     list.Add(std::make_unique<TKey>(combination.Group, combination.Chord, combination.KeyCode));
   }
   TProbeSession session;
-  WriteNotice(session.Probe(), err);
-  list.DetectActiveKeys();
+  const TOwnerSources sources = NativeOwnerSources();
+  THotkeyTestRun run(session, sources);
+  run.Run(list);
+  context.Note(run.Notice());
 
-  const TOwnerIndex owners = TOwnerIndex::Read(NativeOwnerSources());
   std::vector<TKey*> rows;
   for (int i = 0; i < list.Count(); ++i) rows.push_back(&list.Items(i));
   if (format == "json") {
-    WriteJson(out, rows, list, owners);
+    WriteRowsJson(context.Out, rows, list, run.Owners());
   } else {
     for (TKey* key : rows) {
-      out << OwnerLine(key->ModChord(), key->KeyCode(), key->IsRegistered(),
-                       owners.OwnersOf(key->ModChord(), key->KeyCode()))
-          << '\n';
+      context.Out << OwnerLine(key->ModChord(), key->KeyCode(), key->IsRegistered(),
+                               run.Owners().OwnersOf(key->ModChord(), key->KeyCode()))
+                  << '\n';
     }
   }
   return list.ActiveKeyCount() > 0 ? ecHeld : ecDone;
@@ -214,7 +204,8 @@ int RunDiff(const std::string& oldFile, const std::string& newFile, const std::s
 }
 
 // Every declared combination; what the sources had to skip goes to the notes.
-int RunOwners(const std::string& format, std::ostream& out, std::ostream& err) {
+int RunOwners(TCliContext& context, const std::string& format) {
+  std::ostream& out = context.Out;
   const TOwnerIndex owners = TOwnerIndex::Read(NativeOwnerSources());
   if (format == "json") {
     Json document;
@@ -227,14 +218,14 @@ int RunOwners(const std::string& format, std::ostream& out, std::ostream& err) {
       document["bindings"].push_back(std::move(binding));
     }
     document["notes"] = owners.Notes();
-    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    WriteJson(out, document);
     return ecDone;
   }
   for (const TOwnerBinding& owner : owners.Bindings()) {
     out << CombinationText(owner.Chord, owner.KeyCode) << ": " << OwnerDescription(owner) << "; " << owner.Holder
         << (owner.Running ? " is running" : " is not running") << '\n';
   }
-  for (const std::string& note : owners.Notes()) err << ProgramName << ": note: " << note << '\n';
+  for (const std::string& note : owners.Notes()) context.Note(note);
   return ecDone;
 }
 
@@ -256,10 +247,10 @@ std::string VersionText(const TFileVersionInfo& version) {
          std::to_string(version.Release());
 }
 
-int RunInfo(const std::vector<std::string>& args, const std::string& format, std::ostream& out, std::ostream& err) {
-  TProgramSettings settings([&args] { return TCliConfig::Open(args); });
+int RunInfo(TCliContext& context, const std::string& format) {
+  std::ostream& out = context.Out;
+  context.OpenConfiguration();
   const TQVConfig* config = AppConfig;
-  LoadSavedChoices(err);
   const TFileVersionInfo& version = config->VersionInfo();
   const bool masterPresent = platform::FileSystem().FileExists(config->MasterConfigFilename());
   const bool readAllowed = !config->OptNoConfigRead();
@@ -286,7 +277,7 @@ int RunInfo(const std::vector<std::string>& args, const std::string& format, std
                         {"masterConfig", config->MasterConfigFilename()},
                         {"masterConfigPresent", masterPresent},
                         {"ownerSources", sourcesJson}};
-    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    WriteJson(out, document);
     return ecDone;
   }
   auto line = [&out](const char* label, const std::string& value) {
@@ -314,11 +305,6 @@ int RunInfo(const std::vector<std::string>& args, const std::string& format, std
 }
 
 }  // namespace
-
-void WriteNotice(platform::IHotkeyProbe& probe, std::ostream& err) {
-  const std::string notice = probe.Notice();
-  if (!notice.empty()) err << ProgramName << ": note: " << notice << '\n';
-}
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Shows which global hotkeys other programs hold and which are still free.", ProgramName};
@@ -414,15 +400,16 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return ecUsage;
   }
 
+  TCliContext context(args, out, err);
   try {
-    if (testCommand->parsed()) return RunTest(args, test, out, err);
-    if (checkCommand->parsed()) return RunCheck(combinations, checkFormat, out, err);
+    if (testCommand->parsed()) return RunTest(context, test);
+    if (checkCommand->parsed()) return RunCheck(context, combinations, checkFormat);
     if (diffCommand->parsed()) return RunDiff(diffOld, diffNew, diffFormat, diffNoHeader, out);
-    if (watchCommand->parsed()) return RunWatch(args, watch, out, err);
-    if (whoCommand->parsed()) return RunWho(args, who, out, err);
-    if (ownersCommand->parsed()) return RunOwners(ownersFormat, out, err);
+    if (watchCommand->parsed()) return RunWatch(context, watch);
+    if (whoCommand->parsed()) return RunWho(context, who);
+    if (ownersCommand->parsed()) return RunOwners(context, ownersFormat);
     if (groupsCommand->parsed()) return RunGroups(out);
-    if (infoCommand->parsed()) return RunInfo(args, infoFormat, out, err);
+    if (infoCommand->parsed()) return RunInfo(context, infoFormat);
   } catch (const EUsageError& e) {
     err << ProgramName << ": " << e.what() << '\n';
     return ecUsage;

@@ -13,26 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/HotkeyProbe.h"
+#include "cli/CliCommand.h"
 
 namespace qv::cli {
 
-inline constexpr const char* ProgramName = "quorvel-cli";
-
-// Exit codes of the program.
-enum TExitCode : int {
-  ecDone = 0,         // done; for check: every combination is free; watch was asked to stop
-  ecHeld = 1,         // check found a held combination
-  ecChanged = 1,      // diff or test --compare found a combination that changed
-  ecUsage = 2,        // a word of the command line is wrong, or a file holds no saved results
-  ecUnavailable = 3,  // the system cannot be probed
-  ecInternal = 4,     // an error the program did not expect: a fault of its own
-};
-
-// Runs the command line (program name first) and returns the exit code.
+// Runs the command line (program first) and returns the exit code.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-
-// Tells the user, on err, what the probe cannot see (if anything).
-void WriteNotice(platform::IHotkeyProbe& probe, std::ostream& err);
 
 }  // namespace qv::cli

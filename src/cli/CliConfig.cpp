@@ -1,10 +1,8 @@
 #include "cli/CliConfig.h"
 
 #include <algorithm>
-#include <ostream>
 
 #include "cli/ChoiceLists.h"
-#include "cli/CliApp.h"
 #include "config/clsCmdLineReader.h"
 #include "platform/System.h"
 #include "platform/TargetOS.h"
@@ -28,23 +26,11 @@ std::unique_ptr<TCliConfig> TCliConfig::Open(const std::vector<std::string>& arg
   return config;
 }
 
-void LoadSavedChoices(std::ostream& err) {
-  if (!AppConfig->MasterConfigProblem().empty()) {
-    err << ProgramName << ": note: could not read master.config: " << AppConfig->MasterConfigProblem()
-        << "; none of its settings are used\n";
-  }
-  AppConfig->TryLoadConfig();
-  if (AppConfig->LoadProblem().empty()) return;
-  err << ProgramName << ": note: could not read the configuration: " << AppConfig->LoadProblem()
-      << "; what was not read keeps its default\n";
-}
-
-TChosenCombinations ChosenCombinations(const std::vector<std::string>& args, const std::string& chordList,
-                                       const std::string& groupList, std::ostream& err) {
+TChosenCombinations ChosenCombinations(TCliContext& context, const std::string& chordList,
+                                       const std::string& groupList) {
   TChosenCombinations chosen;
   if (chordList.empty() || groupList.empty()) {
-    TProgramSettings settings([&args] { return TCliConfig::Open(args); });
-    LoadSavedChoices(err);
+    context.OpenConfiguration();
     chosen.Chords = Options->ModChords();
     chosen.Groups = Options->KeyGroups();
   }

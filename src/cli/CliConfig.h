@@ -5,11 +5,11 @@
 // master.config and portable mode. The command line reads the configuration
 // but never writes it, and creates no folders.
 
-#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/CliCommand.h"
 #include "model/QVdecl.h"
 #include "persist/clsConfig.h"
 
@@ -37,13 +37,8 @@ struct TChosenCombinations {
 // Those of the command line's lists (--chords, --groups; see ChoiceLists.h),
 // and for a list left empty those the window program saved, as far as they can
 // be read (else the defaults). Raises EUsageError for a bad list.
-// What could not be read is named on err.
-TChosenCombinations ChosenCombinations(const std::vector<std::string>& args, const std::string& chordList,
-                                       const std::string& groupList, std::ostream& err);
-
-// Loads the saved choices into Options; what could not be read is named on
-// err, and the run goes on without it.
-void LoadSavedChoices(std::ostream& err);
+TChosenCombinations ChosenCombinations(TCliContext& context, const std::string& chordList,
+                                       const std::string& groupList);
 
 // True for a switch of the configuration ("/portable", "-nwc", "/log:x"), which
 // the command line accepts anywhere and leaves to the configuration.

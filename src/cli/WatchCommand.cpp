@@ -7,20 +7,18 @@
 #include <memory>
 #include <ostream>
 
-#include "cli/CliApp.h"
 #include "cli/CliConfig.h"
+#include "model/HolderRecord.h"
 #include "model/HotkeyText.h"
 #include "model/HotkeyWatch.h"
-#include "model/OwnerIndex.h"
-#include "model/OwnerText.h"
 #include "model/ProbeSession.h"
+#include "model/TestRun.h"
+#include "model/owners/OwnerSources.h"
 #include "platform/Console.h"
 
 namespace qv::cli {
 
 namespace {
-
-constexpr long long MaxIntervalSeconds = 86400;
 
 // Local time to the millisecond, as one word: "2024-05-17T14:03:09.250".
 std::string TimeText(std::chrono::system_clock::time_point time) {
@@ -66,83 +64,51 @@ CLI::App* AddWatchCommand(CLI::App& app, TWatchOptions& options) {
   return command;
 }
 
-std::chrono::milliseconds ParseInterval(const std::string& text, const std::string& option) {
-  const EUsageError bad(option + ": \"" + text + "\" is not a number of seconds from 0.001 to " +
-                        std::to_string(MaxIntervalSeconds));
-  long long seconds = 0;
-  long long thousandths = 0;
-  int fractionDigits = -1;  // -1 before the point
-  bool roundUp = false;
-  bool anyDigit = false;
-  for (const char c : text) {
-    if (c == '.') {
-      if (fractionDigits >= 0) throw bad;
-      fractionDigits = 0;
-      continue;
-    }
-    if (c < '0' || c > '9') throw bad;
-    anyDigit = true;
-    const int digit = c - '0';
-    if (fractionDigits < 0) {
-      seconds = seconds * 10 + digit;
-      if (seconds > MaxIntervalSeconds) throw bad;
-    } else {
-      if (fractionDigits < 3) thousandths = thousandths * 10 + digit;
-      if (fractionDigits == 3) roundUp = digit >= 5;
-      ++fractionDigits;
-    }
-  }
-  if (!anyDigit) throw bad;
-  for (int i = fractionDigits < 0 ? 0 : fractionDigits; i < 3; ++i) thousandths *= 10;
-  const long long total = seconds * 1000 + thousandths + (roundUp ? 1 : 0);
-  if (total < 1 || total > MaxIntervalSeconds * 1000) throw bad;
-  return std::chrono::milliseconds(total);
-}
-
-int RunWatch(const std::vector<std::string>& args, const TWatchOptions& options, std::ostream& out, std::ostream& err) {
-  const std::chrono::milliseconds interval = ParseInterval(options.Interval);
-  const TChosenCombinations chosen = ChosenCombinations(args, options.Chords, options.Groups, err);
+int RunWatch(TCliContext& context, const TWatchOptions& options) {
+  const std::chrono::milliseconds interval = ParseSeconds(options.Interval, "--interval");
+  const TChosenCombinations chosen = ChosenCombinations(context, options.Chords, options.Groups);
   THotkeyWatch watch(chosen.Chords, chosen.Groups);
   if (watch.Count() == 0) throw EUsageError("nothing to watch: no chord or no key group is chosen");
 
   // Caught before the probe exists, so that no request can cut a probe short.
   platform::TStopRequests stop;
   TProbeSession session;
-  WriteNotice(session.Probe(), err);
+  const TOwnerSources sources = NativeOwnerSources();
+  THotkeyTestRun run(session, sources);
   // Who takes a combination is seen as it happens, where the system shows it.
   std::unique_ptr<platform::IGrabRecorder> takers;
   try {
-    takers = session.Probe().RecordGrabs();
-    err << ProgramName
-        << ": note: while it runs, watch also sees which program takes or gives back a hotkey, to name who takes "
-           "one; it keeps nothing else, and nothing after it ends.\n";
+    takers = session.Watch().RecordGrabs();
+    context.Note(
+        "while it runs, watch also sees which program takes or gives back a hotkey, to name who takes one; it keeps "
+        "nothing else, and nothing after it ends.");
   } catch (const platform::EObservationUnavailable&) {
     // Then the owners come from the declarations alone, as everywhere.
   }
 
+  std::ostream& out = context.Out;
+  THolderRecord holders;
   using Clock = std::chrono::steady_clock;
   Clock::time_point next = Clock::now();
   bool first = true;
   while (!stop.Requested()) {
-    const std::vector<TKey*> changed = watch.Round();
+    const std::vector<TKey*> changed = watch.Round(run);
     const std::chrono::system_clock::time_point seen = std::chrono::system_clock::now();
     if (first) {
+      context.Note(run.Notice());
       out << TimeText(seen) << " watching " << watch.Count() << " combinations every " << SecondsText(interval)
           << " s: " << watch.HeldCount() << " held\n";
     } else if (!changed.empty()) {
       // Read when something changed, not every round: the owners' files and the
       // running programs are what changes along with the hotkeys.
-      const TOwnerIndex owners = TOwnerIndex::Read(NativeOwnerSources());
+      holders.SetDeclared(TOwnerIndex::Read(sources));
       const std::string time = TimeText(seen);
       for (TKey* key : changed) {
-        const std::vector<platform::TNamedHolder> taken =
-            takers && key->IsRegistered() ? takers->TakersOf(HotkeyOf(key->ModChord(), key->KeyCode()))
-                                          : std::vector<platform::TNamedHolder>();
-        out << time << ' '
-            << (taken.empty() ? OwnerLine(key->ModChord(), key->KeyCode(), key->IsRegistered(),
-                                          owners.OwnersOf(key->ModChord(), key->KeyCode()))
-                              : NamedOwnerLine(key->ModChord(), key->KeyCode(), taken))
-            << '\n';
+        const bool held = key->IsRegistered();
+        holders.SetNamed(key->ModChord(), key->KeyCode(),
+                         takers && held ? takers->TakersOf(HotkeyOf(key->ModChord(), key->KeyCode()))
+                                        : std::vector<platform::TNamedHolder>());
+        out << time << ' ' << holders.Line(key->ModChord(), key->KeyCode(), held) << '\n';
       }
     }
     // Scripts read the lines as they come.

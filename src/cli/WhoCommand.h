@@ -8,9 +8,9 @@
 //   who         watches which program receives each combination the user
 //               presses, until enough presses or the time is up.
 
-#include <iosfwd>
 #include <string>
-#include <vector>
+
+#include "cli/CliCommand.h"
 
 namespace CLI {
 class App;
@@ -36,6 +36,6 @@ CLI::App* AddWhoCommand(CLI::App& app, TWhoOptions& options);
 // --list: one line (text) or one object (json) per held combination; ecDone.
 // Otherwise one per press; ecDone after Count presses or the time-out,
 // ecUnavailable where the system cannot be watched.
-int RunWho(const std::vector<std::string>& args, const TWhoOptions& options, std::ostream& out, std::ostream& err);
+int RunWho(TCliContext& context, const TWhoOptions& options);
 
 }  // namespace qv::cli

@@ -7,8 +7,8 @@ THotkeyWatch::THotkeyWatch(TModChords chords, TKeyGroups groups) {
   FLast.resize(static_cast<std::size_t>(FList.Count()));
 }
 
-std::vector<TKey*> THotkeyWatch::Round() {
-  FList.DetectActiveKeys();
+std::vector<TKey*> THotkeyWatch::Round(THotkeyTestRun& run) {
+  run.Run(FList, false);
   std::vector<TKey*> changed;
   for (int i = 0; i < FList.Count(); ++i) {
     TKey& key = FList.Items(i);

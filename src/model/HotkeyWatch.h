@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/QVdecl.h"
+#include "model/TestRun.h"
 #include "model/clsKey.h"
 
 namespace qv {
@@ -15,10 +16,11 @@ class THotkeyWatch {
   THotkeyWatch(TModChords chords, TKeyGroups groups);
 
   int Count() const { return FList.Count(); }
-  // Probes every combination once and returns the keys whose answer differs
+  // Probes every combination once through the run (without reading owners)
+  // and returns the keys whose answer differs
   // from the round before, in list order. The first round returns none: there
   // is nothing yet to compare with.
-  std::vector<TKey*> Round();
+  std::vector<TKey*> Round(THotkeyTestRun& run);
   // Held combinations at the last round; 0 before the first.
   int HeldCount() const { return FList.ActiveKeyCount(); }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <set>
 #include <tuple>
 
 #include "platform/ProcessTable.h"
@@ -23,23 +22,35 @@ TOwnerIndex::TOwnerIndex(TOwnerReading reading)
   }
 }
 
-TOwnerIndex TOwnerIndex::Read(const TOwnerSources& sources) {
+TOwnerIndex TOwnerIndex::Read(const TOwnerSources& sources, TSourceChoice choice) {
   TOwnerReading all;
   std::vector<TOwnerSourceState> states;
   std::vector<std::string> seenRunning;
   for (const std::unique_ptr<IOwnerSource>& source : sources) {
+    const bool registry = source->IsDesktopRegistry();
+    if (choice == scDesktopRegistry && !registry) continue;
     TOwnerReading reading = source->Read();
-    states.push_back({source->Name(), reading.Found});
+    states.push_back({source->Name(), reading.Found, registry});
+    for (TOwnerBinding& binding : reading.Bindings) binding.FromRegistry = registry;
     std::move(reading.Bindings.begin(), reading.Bindings.end(), std::back_inserter(all.Bindings));
     std::move(reading.Notes.begin(), reading.Notes.end(), std::back_inserter(all.Notes));
     std::move(reading.RunningHolders.begin(), reading.RunningHolders.end(), std::back_inserter(seenRunning));
   }
   // One declaration can reach the index twice: i3's file read from disk, and
-  // the same file as i3 hands it out over its socket. The first one stays.
-  std::set<std::tuple<TModChord, int, std::string, std::string, std::string, int>> declared;
-  std::erase_if(all.Bindings, [&](const TOwnerBinding& b) {
-    return !declared.insert({b.Chord, b.KeyCode, b.Holder, b.Program, b.File, b.Line}).second;
-  });
+  // the same file as i3 hands it out over its socket. The first one stays,
+  // declared by the registry if either was.
+  std::map<std::tuple<TModChord, int, std::string, std::string, std::string, int>, std::size_t> declared;
+  std::vector<TOwnerBinding> kept;
+  for (TOwnerBinding& binding : all.Bindings) {
+    const auto [first, added] = declared.try_emplace(
+        {binding.Chord, binding.KeyCode, binding.Holder, binding.Program, binding.File, binding.Line}, kept.size());
+    if (added) {
+      kept.push_back(std::move(binding));
+    } else {
+      kept[first->second].FromRegistry = kept[first->second].FromRegistry || binding.FromRegistry;
+    }
+  }
+  all.Bindings = std::move(kept);
   if (!all.Bindings.empty()) {
     std::vector<std::string> running = platform::ProcessTable().ProgramNames();
     running.insert(running.end(), seenRunning.begin(), seenRunning.end());

@@ -38,6 +38,8 @@ struct TOwnerBinding {
   int Line = 0;
   // Holder runs now.
   bool Running = false;
+  // Declared by the desktop's own registry (see IOwnerSource::IsDesktopRegistry).
+  bool FromRegistry = false;
 };
 
 // What one source found: its bindings, and a note for everything it had to
@@ -55,6 +57,7 @@ struct TOwnerReading {
 struct TOwnerSourceState {
   std::string Name;
   bool Found = false;
+  bool Registry = false;
 };
 
 class IOwnerSource {
@@ -65,6 +68,11 @@ class IOwnerSource {
   // Reads the declarations now. Whatever it meets on the way becomes a note,
   // never an error; Running is left to the index.
   virtual TOwnerReading Read() = 0;
+  // The desktop's own registry of the shortcuts that it takes itself (KDE's
+  // service, GNOME's settings, a window manager's IPC): on a Wayland session,
+  // where no probe reaches the compositor, what it binds for a running holder
+  // is held.
+  virtual bool IsDesktopRegistry() const { return false; }
 };
 
 using TOwnerSources = std::vector<std::unique_ptr<IOwnerSource>>;
@@ -75,9 +83,11 @@ class TOwnerIndex {
   // The bindings as given, Running included.
   explicit TOwnerIndex(TOwnerReading reading);
 
-  // Reads every source in order, then looks once at the process table to tell
-  // which holders run.
-  static TOwnerIndex Read(const TOwnerSources& sources);
+  // Which sources a reading asks.
+  enum TSourceChoice { scAll, scDesktopRegistry };
+  // Reads every source in order (or only the desktop's registry), then looks
+  // once at the process table to tell which holders run.
+  static TOwnerIndex Read(const TOwnerSources& sources, TSourceChoice choice = scAll);
 
   const std::vector<TOwnerBinding>& Bindings() const { return FBindings; }
   const std::vector<std::string>& Notes() const { return FNotes; }
@@ -98,17 +108,5 @@ class TOwnerIndex {
 // case). Some holders run under several names: kglobalaccel is also
 // kglobalaccel5, kglobalaccel6, kglobalacceld or part of KWin.
 bool HolderRuns(const std::string& holder, const std::vector<std::string>& programNames);
-
-// The sources of this system. Windows: the shortcut files of the user's and
-// all users' desktop and Start menu, and the shell's own Win-key shortcuts.
-// Elsewhere: the configuration files of xbindkeys, sxhkd, i3, Openbox, Xfce and
-// KDE in the user's folders (HOME, XDG_CONFIG_HOME), then the desktop's own
-// registry (DesktopRegistrySources).
-TOwnerSources NativeOwnerSources();
-
-// The registry of the running desktop: KDE's global shortcut service, GNOME's
-// keybinding settings and the IPC of Sway or i3, each absent where the
-// desktop keeps none.
-TOwnerSources DesktopRegistrySources();
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "model/OwnerText.h"
 
+#include "VersionRecord.h"
 #include "model/HotkeyText.h"
 #include "platform/TargetOS.h"
 
@@ -126,6 +127,18 @@ std::string NamedOwnerLine(TModChord chord, int keyCode, const std::vector<platf
   for (const platform::TNamedHolder& holder : holders) named.push_back(NamedHolderDescription(holder));
   return CombinationText(chord, keyCode) + ": held by " + Joined(named, " and ") + "; " +
          NamedByText(holders.empty() ? platform::nbServer : holders.front().NamedBy);
+}
+
+std::string PressWatchText(const std::string& until) {
+  return std::string(version::ProgramName) + " sees which program receives each key press " + until +
+         " and keeps only each combination and the program that receives it";
+}
+
+std::string HolderActsText(bool keptFromActing, bool canKeepFromActing) {
+  if (keptFromActing) return "the program that holds a combination does not get the press";
+  return canKeepFromActing
+             ? "the program that holds a combination still acts on the press"
+             : "the program that holds a combination still acts on the press: this system offers no way to stop that";
 }
 
 }  // namespace qv

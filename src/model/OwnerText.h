@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/OwnerIndex.h"
-#include "platform/HotkeyProbe.h"
+#include "platform/HolderNaming.h"
 
 namespace qv {
 
@@ -51,6 +51,14 @@ std::string NamedHolderDescription(const platform::TNamedHolder& holder);
 // A held combination with the holders the system named (at least one):
 // "Alt+Ctrl+T: held by xbindkeys (pid 4711, xbindkeys -n); named by the X server".
 std::string NamedOwnerLine(TModChord chord, int keyCode, const std::vector<platform::TNamedHolder>& holders);
+// What watching the presses does, said in plain words before it starts:
+// "Quorvel sees which program receives each key press until then and keeps
+// only each combination and the program that receives it".
+std::string PressWatchText(const std::string& until);
+// Whether the program that holds a pressed combination acts on the press:
+// kept from it, let through by choice, or where the system offers no way to
+// stop it. Lower case, no full stop.
+std::string HolderActsText(bool keptFromActing, bool canKeepFromActing);
 // What is said of a press that no holder received.
 inline constexpr const char* NotHeldPressText = "not held (delivered to the focused window)";
 

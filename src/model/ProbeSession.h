@@ -1,13 +1,14 @@
 #pragma once
-// The probe of one run of a front end: the system's own, or a pretend one when
-// the environment says so, installed for as long as the session lives.
+// The system as one front end asks it, for as long as the front end runs: the
+// probe, the namer and the press watch of this platform (SystemProbes.h), or
+// a pretend system when the environment says so, and whether the desktop's
+// own registry decides what is held (a Wayland session, where no probe
+// reaches the compositor).
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "model/OwnerIndex.h"
-#include "platform/HotkeyProbe.h"
+#include "platform/SystemProbes.h"
 
 namespace qv {
 
@@ -20,29 +21,38 @@ inline constexpr const char* NullProbeVariable = "QUORVEL_NULL_PROBE";
 // combination.
 std::vector<platform::THotkey> ParseHeldCombinations(const std::string& text);
 
-// The probe of a Wayland session. Through XWayland the inner probe sees only
-// the grabs of X11 programs; what the compositor itself takes, the desktop's
-// own registry declares. A combination that a source of the registry binds
-// for a holder that runs counts as held too; the registry is read again for
-// every batch. The notice says what can be seen.
-std::unique_ptr<platform::IHotkeyProbe> CreateRegistryProbe(std::unique_ptr<platform::IHotkeyProbe> inner,
-                                                            TOwnerSources registry);
+// What a Wayland session lets Quorvel see, with the sources of the desktop's
+// registry that are there (none: only X11 programs).
+std::string WaylandNotice(const std::vector<std::string>& registrySourcesFound);
 
 class TProbeSession {
  public:
-  // The pretend probe when the variable is set (a bad list raises EUsageError),
-  // else the native probe (which may raise platform::EProbeUnavailable), on a
-  // Wayland session (WAYLAND_DISPLAY set) together with the desktop's registry.
+  // The pretend system when the variable is set (a bad list raises
+  // EUsageError), else the native one (which may raise
+  // platform::EProbeUnavailable); on a Wayland session (WAYLAND_DISPLAY set)
+  // the desktop's registry decides too.
   TProbeSession();
+  // The given system (tests, benchmarks).
+  explicit TProbeSession(platform::TSystemProbes system, bool registryHolds = false);
   // Puts back the probe that was installed before.
   ~TProbeSession();
   TProbeSession(const TProbeSession&) = delete;
   TProbeSession& operator=(const TProbeSession&) = delete;
 
-  platform::IHotkeyProbe& Probe() { return *FProbe; }
+  platform::IHotkeyProbe& Probe() { return *FSystem.Probe; }
+  platform::IHolderNamer& Namer() { return *FSystem.Namer; }
+  platform::IPressWatch& Watch() { return *FSystem.Watch; }
+  // What the desktop's registry binds for a running holder counts as held.
+  bool RegistryHolds() const { return FRegistryHolds; }
+  // What the user should know about what can be seen, before any run: the
+  // probe's notice, or on Wayland which registry sources are there (read now).
+  std::string Notice();
 
  private:
-  std::unique_ptr<platform::IHotkeyProbe> FProbe;
+  void Install();
+
+  platform::TSystemProbes FSystem;
+  bool FRegistryHolds = false;
   platform::IHotkeyProbe* FPrevious = nullptr;
 };
 

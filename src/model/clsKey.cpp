@@ -74,32 +74,22 @@ void TKeyList::AddCombinations(TModChords chords, TKeyGroups groups) {
   }
 }
 
-void TKeyList::DetectActiveKeys() {
+void TKeyList::DetectActiveKeys(platform::IHotkeyProbe& probe) {
   // One batch in list order: a probe may overlap its requests, with the same
   // answers as probing the keys one after another.
+  SetProbeResults(probe.AreHeld(Hotkeys()));
+}
+
+std::vector<platform::THotkey> TKeyList::Hotkeys() const {
   std::vector<platform::THotkey> hotkeys;
   hotkeys.reserve(FItems.size());
   for (const auto& key : FItems) hotkeys.push_back(HotkeyOf(*key));
-  const std::vector<bool> held = platform::HotkeyProbe().AreHeld(hotkeys);
-  for (std::size_t i = 0; i < FItems.size(); ++i) FItems[i]->SetProbeResult(held.at(i));
-  FTested = true;
+  return hotkeys;
 }
 
-THeldKeyHolders NameHeldKeyHolders(const TKeyList& list) {
-  THeldKeyHolders answer;
-  std::vector<platform::THotkey> hotkeys;
-  for (int i = 0; i < list.Count(); ++i) {
-    const TKey& key = list.Items(i);
-    if (!key.ProbedRegistered()) continue;
-    answer.Keys.push_back(&key);
-    hotkeys.push_back(HotkeyOf(key));
-  }
-  if (hotkeys.empty()) return answer;
-  platform::TNamedHolders named = platform::HotkeyProbe().NameHolders(hotkeys);
-  answer.Holders = std::move(named.Holders);
-  answer.Holders.resize(answer.Keys.size());
-  answer.Note = std::move(named.Note);
-  return answer;
+void TKeyList::SetProbeResults(const std::vector<bool>& held) {
+  for (std::size_t i = 0; i < FItems.size(); ++i) FItems[i]->SetProbeResult(held.at(i));
+  FTested = true;
 }
 
 int TKeyList::ActiveKeyCount() const {

@@ -67,8 +67,12 @@ class TKeyList {
   // Appends the keys of a test run: group by group in TKeyGroup order, within a
   // group chord by chord in TModChord order. The order of the results list.
   void AddCombinations(TModChords chords, TKeyGroups groups);
-  // Probes every key once, in list order.
-  void DetectActiveKeys();
+  // Probes every key once, in list order, as one batch.
+  void DetectActiveKeys(platform::IHotkeyProbe& probe);
+  // The combinations of the keys, in list order.
+  std::vector<platform::THotkey> Hotkeys() const;
+  // Takes the answers of a probe of Hotkeys(), one per key in list order.
+  void SetProbeResults(const std::vector<bool>& held);
 
   int Count() const { return static_cast<int>(FItems.size()); }
   // Both counts read 0 until the list has been probed since its last change.
@@ -83,17 +87,5 @@ class TKeyList {
   std::vector<std::unique_ptr<TKey>> FItems;
   bool FTested = false;
 };
-
-// What the system says of the keys that the last probe found held: each held
-// key in list order, the programs it names for each (none where it names
-// none), and its note where it could not say.
-struct THeldKeyHolders {
-  std::vector<const TKey*> Keys;
-  std::vector<std::vector<platform::TNamedHolder>> Holders;
-  std::string Note;
-};
-// Asks the probe in use once, after the run (asking may change the keyboard
-// map for a moment); nothing is asked when no key is held.
-THeldKeyHolders NameHeldKeyHolders(const TKeyList& list);
 
 }  // namespace qv

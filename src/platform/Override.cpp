@@ -9,6 +9,7 @@
 #include "platform/ProcessTable.h"
 #include "platform/ShellLinks.h"
 #include "platform/System.h"
+#include "platform/SystemProbes.h"
 
 namespace qv::platform {
 
@@ -58,8 +59,8 @@ ILocalSockets* SetLocalSockets(ILocalSockets* replacement) { return Replace(gLoc
 IHotkeyProbe& HotkeyProbe() {
   if (gHotkeyProbe) return *gHotkeyProbe;
   // Created on first use; a failed creation throws and is tried again next time.
-  static std::unique_ptr<IHotkeyProbe> native = CreateNativeHotkeyProbe();
-  return *native;
+  static const TSystemProbes native = CreateNativeProbes();
+  return *native.Probe;
 }
 IHotkeyProbe* SetHotkeyProbe(IHotkeyProbe* probe) { return Replace(gHotkeyProbe, probe); }
 

@@ -53,7 +53,7 @@ struct TWindowPlacement {
   friend bool operator==(const TWindowPlacement&, const TWindowPlacement&) = default;
 };
 
-// How often a view's open identification dialog calls IdentifyTick.
+// How often a view's open identification dialog calls its controller's Tick.
 inline constexpr int IdentifyTickMilliseconds = 15;
 
 // One press in the identification dialog, in the order of IdentifyListColumns.
@@ -138,7 +138,7 @@ class IMainView {
   virtual void SetCurrentResultRow(int row) = 0;
 
   // --- the identification dialog: modeless, at most one. While it is open
-  // the view calls the controller's IdentifyTick every IdentifyTickMilliseconds,
+  // the view calls TIdentifyController::Tick every IdentifyTickMilliseconds,
   // tells it when the check box changes, and when the dialog closes.
   // Opens it with no rows, or brings the open one to the front.
   virtual void ShowIdentifyDialog(const TIdentifyDialogRequest& request) = 0;

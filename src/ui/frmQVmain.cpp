@@ -11,7 +11,8 @@
 #include "config/clsSysFolders.h"
 #include "config/gfFileVersionInfo.h"
 #include "model/HotkeyText.h"
-#include "model/OwnerText.h"
+#include "model/TestRun.h"
+#include "model/owners/OwnerSources.h"
 #include "model/clsGroupListing.h"
 #include "persist/clsConfig.h"
 #include "platform/FileSystem.h"
@@ -85,7 +86,12 @@ long long Gap(const TRect& a, const TRect& b) {
 
 }  // namespace
 
-TFormMain::TFormMain(IMainView& view) : FView(view), FActions(DefaultActions()), FOwnerSources(NativeOwnerSources()) {}
+TFormMain::TFormMain(IMainView& view)
+    : FView(view),
+      FActions(DefaultActions()),
+      FOwnerSources(NativeOwnerSources()),
+      FIdentify(view, {[this](const platform::TObservedPress& press) { IdentifiedPress(press); },
+                       [this] { ActionListMainUpdate(); }}) {}
 
 TFormMain::~TFormMain() = default;
 
@@ -276,38 +282,33 @@ void TFormMain::ShowCommandExecute(TActionId) {
 
 void TFormMain::RunHotkeyTest() {
   TBusyCursor busy(FView);
+  // A system that cannot be probed leaves the list as it was.
+  THotkeyTestRun run(Session(), FOwnerSources);
   std::optional<std::vector<TResultEntry>> previous;
   if (FHasRun) previous = RunEntries();
   // A run that fails half-way is no run to compare the next one with.
   FHasRun = false;
   FRunChanges.clear();
-  // Emptied before the view, so that its totals read zero too.
   FHotkeys.Clear();
-  ClearResults();
   FHotkeys.AddCombinations(ModChords(), KeyGroups());
-  FHotkeys.DetectActiveKeys();
+  try {
+    run.Run(FHotkeys);
+  } catch (...) {
+    // The rows of the earlier run are gone with its keys.
+    FHotkeys.Clear();
+    ClearResults();
+    throw;
+  }
   FHasRun = true;
   if (previous) {
     const std::string counts =
         ChangeCounts(CompareResults(*previous, RunEntries()), "no longer tested", "newly tested");
     FRunChanges = counts.empty() ? "No change since the previous run" : counts + " since the previous run";
   }
-  // A holder named earlier no longer holds what this run finds free.
-  for (int i = 0; i < FHotkeys.Count(); ++i) {
-    const TKey& key = std::as_const(FHotkeys).Items(i);
-    if (!key.ProbedRegistered()) FNamedHolders.erase({key.ModChord(), key.KeyCode()});
-  }
-  // Read after the probe, so that what runs is seen as the probe saw it. A
-  // lookup that fails costs the owners, never the probe's answers.
-  std::string ownerError;
-  try {
-    FOwners = TOwnerIndex::Read(FOwnerSources);
-  } catch (const std::exception& e) {
-    FOwners = TOwnerIndex();
-    ownerError = e.what();
-  }
+  FHolders.RunFinished(FHotkeys);
+  FHolders.SetDeclared(run.TakeOwners());
   FillResultsList();
-  if (!ownerError.empty()) FView.ShowError("Cannot tell who holds the hotkeys: " + ownerError);
+  if (!run.OwnerError().empty()) FView.ShowError("Cannot tell who holds the hotkeys: " + run.OwnerError());
 }
 
 void TFormMain::FillResultsList() {
@@ -451,11 +452,6 @@ const TKey* TFormMain::RowKey(int row) const {
   return &std::as_const(FHotkeys).Items(FRowKeys[static_cast<std::size_t>(row)]);
 }
 
-std::vector<platform::TNamedHolder> TFormMain::NamedHoldersOf(TModChord chord, int keyCode) const {
-  const auto found = FNamedHolders.find({chord, keyCode});
-  return found == FNamedHolders.end() ? std::vector<platform::TNamedHolder>() : found->second;
-}
-
 int TFormMain::DisplayRowOf(TModChord chord, int keyCode) const {
   for (std::size_t row = 0; row < FRowKeys.size(); ++row) {
     const TKey& key = std::as_const(FHotkeys).Items(FRowKeys[row]);
@@ -466,20 +462,18 @@ int TFormMain::DisplayRowOf(TModChord chord, int keyCode) const {
 
 std::string TFormMain::OwnerText(int row) const {
   const TKey* key = RowKey(row);
-  if (!key) return {};
-  // An owner the system named is exact and wins over the likely ones.
-  const std::vector<platform::TNamedHolder> named = NamedHoldersOf(key->ModChord(), key->KeyCode());
-  if (!named.empty()) return NamedOwnerLine(key->ModChord(), key->KeyCode(), named);
-  return OwnerLine(key->ModChord(), key->KeyCode(), key->ProbedRegistered(),
-                   FOwners.OwnersOf(key->ModChord(), key->KeyCode()));
+  return key ? FHolders.Line(key->ModChord(), key->KeyCode(), key->ProbedRegistered()) : std::string();
 }
 
 std::string TFormMain::OwnerEvidence(int row) const {
   const TKey* key = RowKey(row);
-  if (!key) return {};
-  return qv::OwnerEvidence(key->ModChord(), key->KeyCode(), key->ProbedRegistered(),
-                           FOwners.OwnersOf(key->ModChord(), key->KeyCode()),
-                           NamedHoldersOf(key->ModChord(), key->KeyCode()));
+  return key ? FHolders.Evidence(key->ModChord(), key->KeyCode(), key->ProbedRegistered()) : std::string();
+}
+
+TProbeSession& TFormMain::Session() {
+  if (FSession) return *FSession;
+  if (!FOwnSession) FOwnSession = std::make_unique<TProbeSession>();
+  return *FOwnSession;
 }
 
 void TFormMain::AskServerExecute() {
@@ -487,7 +481,7 @@ void TFormMain::AskServerExecute() {
   THeldKeyHolders named;
   {
     TBusyCursor busy(FView);
-    named = NameHeldKeyHolders(FHotkeys);
+    named = NameHeldKeyHolders(FHotkeys, Session().Namer());
   }
   if (named.Keys.empty()) {
     FView.ShowOwnerEvidence(title, "No combination of the last test is held.\r\n");
@@ -498,18 +492,7 @@ void TFormMain::AskServerExecute() {
     FView.ShowOwnerEvidence(title, "The X server named no holder: " + named.Note + ".\r\n");
     return;
   }
-  int count = 0;
-  for (std::size_t i = 0; i < named.Keys.size(); ++i) {
-    const std::pair<TModChord, int> combination{named.Keys[i]->ModChord(), named.Keys[i]->KeyCode()};
-    if (!named.Holders[i].empty()) {
-      FNamedHolders[combination] = named.Holders[i];
-      ++count;
-    } else if (const auto old = FNamedHolders.find(combination);
-               old != FNamedHolders.end() && !old->second.empty() && old->second.front().NamedBy == platform::nbServer) {
-      // The server's earlier answer, which it no longer gives.
-      FNamedHolders.erase(old);
-    }
-  }
+  const int count = FHolders.SystemNamed(named);
   FView.OwnersChanged();
   FView.SetChangeStatus("The X server named the holders of " + std::to_string(count) + " of " +
                         std::to_string(named.Keys.size()) + " held combinations");
@@ -517,116 +500,22 @@ void TFormMain::AskServerExecute() {
 
 // ------------------------------------------------- identification by pressing
 
-namespace {
-
-std::string IdentifyExplanation(bool canKeepFromActing) {
-  const std::string program = version::ProgramName;
-  if (canKeepFromActing) {
-    return "To see who receives a combination, " + program +
-           " watches the hotkey messages of all programs while this window is open. Press the combinations to "
-           "identify. Only each combination and the program that receives it are kept; closing this window ends "
-           "the watch.";
-  }
-  return "To see who receives a combination, " + program +
-         " watches which program each key press goes to while this window is open. Press the combinations to "
-         "identify. Only each combination and the program that receives it are kept; closing this window ends the "
-         "watch. The program that holds a combination still acts on the press: this system offers no way to stop "
-         "that.";
-}
-
-}  // namespace
-
 void TFormMain::IdentifyExecute() {
-  if (!Identifying()) StartObserving();
-  TIdentifyDialogRequest request;
-  request.Title = StripAccelerator(FActions[aHotkeyListIdentify].Caption);
-  if (request.Title.ends_with("...")) request.Title.resize(request.Title.size() - 3);
-  request.OffersKeepFromActing = platform::HotkeyProbe().CanKeepHoldersFromActing();
-  request.KeepFromActing = FKeepFromActing;
-  request.Explanation = IdentifyExplanation(request.OffersKeepFromActing);
-  if (std::string blind = FObserver->CannotSee(); !blind.empty()) {
-    blind[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(blind[0])));
-    request.Explanation += " " + blind + ".";
-  }
-  FView.ShowIdentifyDialog(request);
-  const std::string notice = FObserver->Notice();
-  FView.SetIdentifyStatus(notice.empty() ? "Waiting for a press..." : notice);
-  ActionListMainUpdate();
-}
-
-void TFormMain::StartObserving() {
-  platform::TObserveOptions options;
-  options.KeepHolderFromActing = FKeepFromActing;
-  try {
-    FObserver = platform::HotkeyProbe().ObservePresses(options);
-  } catch (const platform::EObservationUnavailable& e) {
-    throw Exception(std::string("Cannot identify by pressing: ") + e.what());
-  }
-}
-
-void TFormMain::StopObserving() {
-  FObserver.reset();
-  ActionListMainUpdate();
-}
-
-void TFormMain::IdentifyTick() {
-  // Whatever came since the last tick, but never so much that the window stops answering.
-  for (int taken = 0; FObserver && taken < 64; ++taken) {
-    std::optional<platform::TObservedPress> press;
-    try {
-      press = FObserver->NextPress(std::chrono::milliseconds(0));
-    } catch (const std::exception& e) {
-      StopObserving();
-      FView.SetIdentifyStatus(std::string("The watch ended: ") + e.what());
-      return;
-    }
-    if (!press) return;
-    IdentifiedPress(*press);
-  }
+  std::string title = StripAccelerator(FActions[aHotkeyListIdentify].Caption);
+  if (title.ends_with("...")) title.resize(title.size() - 3);
+  FIdentify.Open(Session().Watch(), title);
 }
 
 void TFormMain::IdentifiedPress(const platform::TObservedPress& press) {
-  const TModChord chord = ModChordOf(press.Hotkey.Modifiers);
-  const int keyCode = static_cast<int>(press.Hotkey.KeyCode);
-  TIdentifyRow cells;
-  cells[0] = CombinationText(chord, keyCode);
-  if (press.Held) {
-    cells[1] = NamedHolderProgram(press.Holder);
-    cells[2] = press.Holder.Pid > 0 ? std::to_string(press.Holder.Pid) : std::string();
-    cells[3] = press.Holder.Path;
-    cells[4] = NamedByText(press.Holder.NamedBy);
-    FNamedHolders[{chord, keyCode}] = {press.Holder};
-  } else {
-    cells[4] = NotHeldPressText;
-    FNamedHolders.erase({chord, keyCode});
-  }
-  FView.AddIdentifyRow(cells);
-  const std::string notice = FObserver->Notice();
-  FView.SetIdentifyStatus(notice);
+  FHolders.PressSeen(press);
   // The row shows on its page; the keyboard focus stays with the dialog.
-  const int row = DisplayRowOf(chord, keyCode);
+  const int row = DisplayRowOf(ModChordOf(press.Hotkey.Modifiers), static_cast<int>(press.Hotkey.KeyCode));
   if (row >= 0) {
     FView.SetActivePage(TPage::tabMain);
     FView.SetCurrentResultRow(row);
   }
   FView.OwnersChanged();
 }
-
-void TFormMain::IdentifyKeepFromActingChanged(bool keep) {
-  if (keep == FKeepFromActing) return;
-  FKeepFromActing = keep;
-  if (!Identifying()) return;
-  // The hook is set anew with the other setting; presses in between are lost.
-  FObserver.reset();
-  try {
-    StartObserving();
-  } catch (const std::exception& e) {
-    FView.SetIdentifyStatus(e.what());
-    ActionListMainUpdate();
-  }
-}
-
-void TFormMain::IdentifyClosed() { StopObserving(); }
 
 void TFormMain::ShowOwnerEvidenceExecute() {
   const std::vector<int> selected = FView.SelectedResultRows();
@@ -768,10 +657,7 @@ void TFormMain::SaveSettings(bool reportFailure) {
 }
 
 void TFormMain::FormDestroy() {
-  if (Identifying()) {
-    FView.CloseIdentifyDialog();
-    StopObserving();
-  }
+  FIdentify.Close();
   FHotkeys.Clear();
 }
 

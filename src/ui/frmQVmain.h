@@ -7,18 +7,19 @@
 // events here.
 
 #include <array>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "model/HolderRecord.h"
 #include "model/OwnerIndex.h"
+#include "model/ProbeSession.h"
 #include "model/QVdecl.h"
 #include "model/ResultsCompare.h"
 #include "model/clsKey.h"
-#include "platform/HotkeyProbe.h"
 #include "ui/Actions.h"
+#include "ui/IdentifyController.h"
 #include "ui/MainView.h"
 
 namespace qv::ui {
@@ -95,22 +96,21 @@ class TFormMain {
   // The evidence that "Who Holds This Hotkey?" shows: source, file and line
   // of each declaration and whether its program runs.
   std::string OwnerEvidence(int row) const;
-  // The programs the system itself named as holders of the combination (the
-  // X server's list, or a press seen received); empty when none.
-  std::vector<platform::TNamedHolder> NamedHoldersOf(TModChord chord, int keyCode) const;
+  // Who holds what, as far as the runs, the system and the presses told.
+  const THolderRecord& Holders() const { return FHolders; }
 
-  // --- identification by pressing: the dialog's events
-  // Takes the presses seen since the last tick into the dialog and the rows.
-  void IdentifyTick();
-  // The dialog's check box changed: the observation starts again with it.
-  void IdentifyKeepFromActingChanged(bool keep);
-  // The dialog was closed: the observation ends with it.
-  void IdentifyClosed();
-  bool Identifying() const { return FObserver != nullptr; }
+  // Identification by pressing; the dialog's events go here.
+  TIdentifyController& Identification() { return FIdentify; }
+  bool Identifying() const { return FIdentify.Active(); }
 
   // Where the declarations come from; each test run reads them anew. The
   // system's own sources until replaced.
   void SetOwnerSources(TOwnerSources sources) { FOwnerSources = std::move(sources); }
+  // The system that runs, questions and the press watch ask; the front end's
+  // session, which must outlive the window. Without one, the first question
+  // starts a session of the window's own (and tries again next time when the
+  // system cannot be probed).
+  void SetProbeSession(TProbeSession* session) { FSession = session; }
 
   const TKeyList& Hotkeys() const { return FHotkeys; }
   // The rows as the list shows them, in display order.
@@ -142,10 +142,8 @@ class TFormMain {
   void ShowOwnerEvidenceExecute();
   void AskServerExecute();
   void IdentifyExecute();
-  // Throws what the system says when it cannot be observed.
-  void StartObserving();
-  void StopObserving();
   void IdentifiedPress(const platform::TObservedPress& press);
+  TProbeSession& Session();
   // The display row of the combination; -1 when the list does not show it.
   int DisplayRowOf(TModChord chord, int keyCode) const;
   // The rows of the last run, as a saved file would hold them.
@@ -162,7 +160,9 @@ class TFormMain {
   std::vector<TResultRow> FRows;
   std::vector<int> FRowKeys;
   TOwnerSources FOwnerSources;
-  TOwnerIndex FOwners;
+  TProbeSession* FSession = nullptr;
+  std::unique_ptr<TProbeSession> FOwnSession;
+  THolderRecord FHolders;
   int FSortColumn = -1;
   bool FSortAscending = true;
   std::string FSaveInitialDir;
@@ -173,11 +173,7 @@ class TFormMain {
   // What changed since the previous run; empty after the first.
   std::string FRunChanges;
   std::string FCompareFileName;
-  // Exact holders by combination, from the X server or seen receiving a press.
-  std::map<std::pair<TModChord, int>, std::vector<platform::TNamedHolder>> FNamedHolders;
-  // Runs while the identification dialog is open.
-  std::unique_ptr<platform::IPressObserver> FObserver;
-  bool FKeepFromActing = true;
+  TIdentifyController FIdentify;
   // What the last save wrote; nothing before the first.
   std::optional<TSavedState> FSaved;
 };

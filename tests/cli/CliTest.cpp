@@ -14,7 +14,7 @@
 
 #include "VersionRecord.h"
 #include "cli/CliApp.h"
-#include "cli/WatchCommand.h"
+#include "cli/CliCommand.h"
 #include "common/Process.h"
 #include "common/TempFolder.h"
 #include "fakes/FakePlatform.h"
@@ -567,12 +567,12 @@ TEST(CliWatch, IntervalIsSecondsToTheMillisecond) {
       {"0.0005", 1}, {"1.2345", 1235}, {"007", 7000}, {"86400", 86400000}, {"86400.000", 86400000},
   };
   for (const auto& [text, milliseconds] : good) {
-    EXPECT_EQ(cli::ParseInterval(text).count(), milliseconds) << text;
+    EXPECT_EQ(cli::ParseSeconds(text, "--interval").count(), milliseconds) << text;
   }
   for (const char* text : {"0", "0.0", "0.0004", "-1", "+1", "", ".", "1.2.3", "1s", " 1", "1,5", "1e3", "nan", "inf",
                            "86400.001", "86401", "99999999999999999999"}) {
     try {
-      cli::ParseInterval(text);
+      cli::ParseSeconds(text, "--interval");
       ADD_FAILURE() << "accepted \"" << text << "\"";
     } catch (const EUsageError& e) {
       EXPECT_NE(std::string(e.what()).find("\"" + std::string(text) + "\""), std::string::npos) << e.what();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HotkeyProbe.h"
+#include "platform/SystemProbes.h"
 #include "platform/KeyboardLayout.h"
 
 namespace qv::fakes {
@@ -40,8 +40,9 @@ inline std::map<int, std::string> UsPunctuationNames() {
           {0xDD, "]"}, {0xDC, "\\"}, {0xC0, "`"}, {0xBD, "-"}, {0xBB, "="}};
 }
 
-// A probe that holds the given combinations and records every question.
-class TFakeProbe : public platform::IHotkeyProbe {
+// A system that holds the given combinations and records every question: its
+// probe, its namer and its press watch.
+class TFakeProbe : public platform::IHotkeyProbe, public platform::IHolderNamer, public platform::IPressWatch {
  public:
   explicit TFakeProbe(std::vector<platform::THotkey> held = {}) : Held(std::move(held)) {
     FPrevious = platform::SetHotkeyProbe(this);
@@ -82,6 +83,16 @@ class TFakeProbe : public platform::IHotkeyProbe {
     return std::make_unique<TObserver>(*this);
   }
   bool CanKeepHoldersFromActing() const override { return KeepsHoldersFromActing; }
+  std::unique_ptr<platform::IGrabRecorder> RecordGrabs() override {
+    throw platform::EObservationUnavailable("the fake system records no grabs");
+  }
+
+  // The three, borrowed: the fake must outlive whatever holds them.
+  platform::TSystemProbes Probes() {
+    return {std::shared_ptr<platform::IHotkeyProbe>(std::shared_ptr<void>(), this),
+            std::shared_ptr<platform::IHolderNamer>(std::shared_ptr<void>(), this),
+            std::shared_ptr<platform::IPressWatch>(std::shared_ptr<void>(), this)};
+  }
 
   std::vector<platform::THotkey> Held;
   std::vector<platform::THotkey> Asked;

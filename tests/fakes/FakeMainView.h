@@ -50,6 +50,7 @@ class TFakeMainView : public ui::IMainView {
   std::optional<ui::TWindowPlacement> PlacementSet;
   std::vector<ui::TRect> Monitors{{0, 0, 1920, 1040}};
   int OwnersChangedCount = 0;
+  int TotalWrites = 0;
   int CurrentRow = -1;
   // The identification dialog: every request it was shown with, whether it is
   // open, its rows and status line.
@@ -84,7 +85,10 @@ class TFakeMainView : public ui::IMainView {
     SortColumn = column;
     SortDirection = direction;
   }
-  void SetTotal(ui::TTotalField field, const std::string& text) override { Totals[field] = text; }
+  void SetTotal(ui::TTotalField field, const std::string& text) override {
+    Totals[field] = text;
+    ++TotalWrites;
+  }
   void SetTotalBold(ui::TTotalField field, bool bold) override { Bold[field] = bold; }
   void SetChangeStatus(const std::string& text) override { ChangeStatus = text; }
   void SetGridlines(bool on) override { Gridlines = on; }

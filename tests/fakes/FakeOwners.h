@@ -127,16 +127,20 @@ class TFakeLocalSockets : public platform::ILocalSockets {
 // A source that declares exactly what it was given.
 class TFixedOwnerSource : public IOwnerSource {
  public:
-  explicit TFixedOwnerSource(TOwnerReading reading) : FReading(std::move(reading)) {}
-  std::string Name() const override { return "fixed"; }
+  explicit TFixedOwnerSource(TOwnerReading reading, bool registry = false, std::string name = "fixed")
+      : FReading(std::move(reading)), FRegistry(registry), FName(std::move(name)) {}
+  std::string Name() const override { return FName; }
   TOwnerReading Read() override {
     ++Reads;
     return FReading;
   }
+  bool IsDesktopRegistry() const override { return FRegistry; }
   int Reads = 0;
 
  private:
   TOwnerReading FReading;
+  bool FRegistry;
+  std::string FName;
 };
 
 // A binding written in /home/u/.<holder>rc on line 3.

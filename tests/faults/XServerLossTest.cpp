@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "common/PrivateXServer.h"
-#include "platform/HotkeyProbe.h"
+#include "platform/SystemProbes.h"
 #include "common/Process.h"
 #include "common/TempFolder.h"
 
@@ -211,7 +211,7 @@ TEST(XServerLoss, MidRunTheCommandLineExitsThreeWithinTwoSeconds) {
 TEST(XServerLoss, AProbeWhoseDisplayWentAwayRaisesOnTheNextQuestion) {
   TDisplayWithHolder display;
   ASSERT_TRUE(display.Ready()) << display.Failure();
-  const std::unique_ptr<platform::IHotkeyProbe> probe = platform::CreateNativeHotkeyProbe();
+  const std::shared_ptr<platform::IHotkeyProbe> probe = platform::CreateNativeProbes().Probe;
   constexpr std::uint16_t Alt = 0x1, Ctrl = 0x2;
   EXPECT_TRUE(probe->IsHeld({Alt | Ctrl, 'T'}));
   display.Kill();

@@ -159,7 +159,7 @@ TEST_F(Win32PressObserverIntegration, CommandLineSaysWhetherTheHolderActsAndLeav
   };
   const TCase cases[] = {
       {{}, "; the program that holds a combination does not get the press.", false},
-      {{"--let-through"}, "; the program that holds a combination still acts on it.", true},
+      {{"--let-through"}, "; the program that holds a combination still acts on the press.", true},
   };
   int received = 0;
   for (const TCase& test : cases) {

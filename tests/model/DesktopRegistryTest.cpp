@@ -11,6 +11,7 @@
 #include "fakes/FakeOwners.h"
 #include "model/HotkeyText.h"
 #include "model/ProbeSession.h"
+#include "model/TestRun.h"
 #include "model/clsKey.h"
 #include "model/owners/OwnerParsing.h"
 #include "model/owners/OwnerSources.h"
@@ -196,49 +197,80 @@ TEST(DesktopRegistrySources, GnomeKeybindingsBySchemaAndKey) {
   EXPECT_TRUE(index.Sources()[0].Found);
 }
 
-// The probe of a Wayland session: the inner probe sees X11 programs only.
-class RegistryProbeTest : public ::testing::Test {
+// A run on a Wayland session: the probe sees X11 programs only, and what the
+// desktop's registry binds for a running holder is held too.
+class WaylandRunTest : public ::testing::Test {
  protected:
-  std::unique_ptr<platform::IHotkeyProbe> Probe(bool found) {
-    TOwnerReading reading;
-    reading.Found = found;
-    if (found) {
-      reading.Bindings = {fakes::DeclaredBinding(mcWin, 'E', "Files", "kglobalaccel"),
-                          fakes::DeclaredBinding(mcWin, 'R', "Run", "gnome-shell")};
+  void SetUp() override {
+    TOwnerReading registry;
+    registry.Found = true;
+    registry.Bindings = {fakes::DeclaredBinding(mcWin, 'E', "Files", "kglobalaccel"),
+                         fakes::DeclaredBinding(mcWin, 'R', "Run", "gnome-shell")};
+    TOwnerReading file;
+    file.Found = true;
+    file.Bindings = {fakes::DeclaredBinding(mcWin, 'Q', "Terminal", "kwin_wayland")};
+    auto fileSource = std::make_unique<fakes::TFixedOwnerSource>(file, false, "file");
+    auto registrySource = std::make_unique<fakes::TFixedOwnerSource>(registry, true, "registry");
+    FileSource = fileSource.get();
+    Registry = registrySource.get();
+    Sources.push_back(std::move(fileSource));
+    Sources.push_back(std::move(registrySource));
+    for (const auto& [chord, key] : std::vector<std::pair<TModChord, int>>{
+             {mcAltCtrl, 'T'}, {mcWin, 'E'}, {mcWin, 'R'}, {mcWin, 'Q'}}) {
+      Keys.Add(std::make_unique<TKey>(kgAlpha, chord, key));
     }
-    TOwnerSources registry;
-    auto source = std::make_unique<fakes::TFixedOwnerSource>(reading);
-    Source = source.get();
-    registry.push_back(std::move(source));
-    return CreateRegistryProbe(platform::CreateNullHotkeyProbe({HotkeyOf(mcAltCtrl, 'T')}), std::move(registry));
+  }
+
+  std::vector<bool> Held() const {
+    std::vector<bool> held;
+    for (int i = 0; i < Keys.Count(); ++i) held.push_back(Keys.Items(i).ProbedRegistered());
+    return held;
   }
 
   TFakeProcessTable Processes{{"kwin_wayland"}};
-  fakes::TFixedOwnerSource* Source = nullptr;
+  TOwnerSources Sources;
+  fakes::TFixedOwnerSource* FileSource = nullptr;
+  fakes::TFixedOwnerSource* Registry = nullptr;
+  TKeyList Keys;
 };
 
-TEST_F(RegistryProbeTest, WhatARunningRegistryBindsIsHeld) {
-  const auto probe = Probe(true);
-  const int readsAtStart = Source->Reads;
-  const std::vector<platform::THotkey> asked = {HotkeyOf(mcAltCtrl, 'T'), HotkeyOf(mcWin, 'E'), HotkeyOf(mcWin, 'R'),
-                                                HotkeyOf(mcWin, 'Q')};
-  // Win+R is bound for a holder that does not run: not held.
-  EXPECT_EQ(probe->AreHeld(asked), (std::vector<bool>{true, true, false, false}));
-  EXPECT_TRUE(probe->IsHeld(HotkeyOf(mcWin, 'E')));
-  EXPECT_FALSE(probe->IsHeld(HotkeyOf(mcCtrl, 'E')));
-  EXPECT_EQ(Source->Reads, readsAtStart + 3) << "the registry is read again for every batch";
+TEST_F(WaylandRunTest, WhatARunningRegistryBindsIsHeldAndTheRegistryIsReadOncePerRun) {
+  TProbeSession session(platform::CreateNullProbes({HotkeyOf(mcAltCtrl, 'T')}), true);
+  THotkeyTestRun run(session, Sources);
+  run.Run(Keys);
+  // Win+R is bound for a holder that does not run; Win+Q only in a file,
+  // which decides nothing.
+  EXPECT_EQ(Held(), (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(Registry->Reads, 1) << "the registry is read once per run";
+  EXPECT_EQ(FileSource->Reads, 1);
+  EXPECT_EQ(run.Owners().OwnersOf(mcWin, 'E').size(), 1u) << "the same reading names the owners";
 
-  const std::string notice = probe->Notice();
+  // Without owners, only the registry is read, once.
+  run.Run(Keys, false);
+  EXPECT_EQ(Held(), (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(Registry->Reads, 2);
+  EXPECT_EQ(FileSource->Reads, 1);
+
+  const std::string notice = run.Notice();
   EXPECT_NE(notice.find("Wayland"), std::string::npos) << notice;
-  EXPECT_NE(notice.find("(fixed)"), std::string::npos) << "names the registry found: " << notice;
+  EXPECT_NE(notice.find("(registry)"), std::string::npos) << "names the registry found: " << notice;
   EXPECT_NE(notice.find("other programs' hotkeys outside X11 cannot be seen"), std::string::npos) << notice;
 }
 
-TEST_F(RegistryProbeTest, WithoutARegistryOnlyTheProbeAnswers) {
-  const auto probe = Probe(false);
-  EXPECT_EQ(probe->AreHeld(std::vector<platform::THotkey>{HotkeyOf(mcAltCtrl, 'T'), HotkeyOf(mcWin, 'E')}),
-            (std::vector<bool>{true, false}));
-  const std::string notice = probe->Notice();
+TEST_F(WaylandRunTest, OnX11TheProbeAloneDecidesAndOwnersAreReadOnlyWhenAsked) {
+  TProbeSession session(platform::CreateNullProbes({HotkeyOf(mcAltCtrl, 'T')}));
+  THotkeyTestRun run(session, Sources);
+  run.Run(Keys, false);
+  EXPECT_EQ(Held(), (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(Registry->Reads + FileSource->Reads, 0) << "nothing is read without owners";
+  run.Run(Keys);
+  EXPECT_EQ(Held(), (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(Registry->Reads, 1);
+  EXPECT_TRUE(run.Notice().empty());
+}
+
+TEST(WaylandNotice, WithoutARegistryOnlyX11ProgramsAreSeen) {
+  const std::string notice = WaylandNotice({});
   EXPECT_NE(notice.find("only the hotkeys of X11 programs"), std::string::npos) << notice;
   EXPECT_NE(notice.find("outside X11 cannot be seen"), std::string::npos) << notice;
   EXPECT_EQ(notice.find('('), notice.find("(through XWayland)")) << "names no registry: " << notice;

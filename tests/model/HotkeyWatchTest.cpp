@@ -31,54 +31,65 @@ std::vector<std::string> Changes(const std::vector<TKey*>& keys) {
 
 using TTexts = std::vector<std::string>;
 
+// The runs of the fake system, which read no owners.
+struct TFakeRun {
+  explicit TFakeRun(TFakeProbe& probe) : Session(probe.Probes()), Run(Session, Sources) {}
+  TProbeSession Session;
+  TOwnerSources Sources;
+  THotkeyTestRun Run;
+};
+
 TEST(HotkeyWatch, FirstRoundSetsTheStartThenEachChangeIsToldOnceInListOrder) {
   TFakeProbe probe({AltCtrlT, WinF12, ShiftA});
+  TFakeRun run(probe);
   THotkeyWatch watch(TModChords{mcWin, mcAltCtrl}, TKeyGroups{kgFunc, kgAlpha});
   ASSERT_EQ(watch.Count(), 2 * 26 + 2 * 24);
   EXPECT_EQ(watch.HeldCount(), 0);
   EXPECT_TRUE(probe.Asked.empty());
 
-  EXPECT_TRUE(watch.Round().empty());
+  EXPECT_TRUE(watch.Round(run.Run).empty());
   EXPECT_EQ(watch.HeldCount(), 2);
   EXPECT_EQ(probe.Asked.size(), 100u);  // every combination, once
-  EXPECT_TRUE(watch.Round().empty());
+  EXPECT_TRUE(watch.Round(run.Run).empty());
   EXPECT_EQ(probe.Asked.size(), 200u);
 
   // Another program takes two and lets one go, all between two rounds.
   probe.Held = {WinF12, ShiftA, WinF1, AltCtrlA};
   // Alphabetical before function keys, Win before Alt+Ctrl within a group.
-  EXPECT_EQ(Changes(watch.Round()), (TTexts{"Alt+Ctrl+A held", "Alt+Ctrl+T free", "Win+F1 held"}));
+  EXPECT_EQ(Changes(watch.Round(run.Run)), (TTexts{"Alt+Ctrl+A held", "Alt+Ctrl+T free", "Win+F1 held"}));
   EXPECT_EQ(watch.HeldCount(), 3);
-  EXPECT_TRUE(watch.Round().empty());
+  EXPECT_TRUE(watch.Round(run.Run).empty());
 
   // Gone and back again: each round tells its own change.
   probe.Held = {WinF12, ShiftA, AltCtrlA};
-  EXPECT_EQ(Changes(watch.Round()), (TTexts{"Win+F1 free"}));
+  EXPECT_EQ(Changes(watch.Round(run.Run)), (TTexts{"Win+F1 free"}));
   probe.Held = {WinF12, ShiftA, AltCtrlA, WinF1};
-  EXPECT_EQ(Changes(watch.Round()), (TTexts{"Win+F1 held"}));
+  EXPECT_EQ(Changes(watch.Round(run.Run)), (TTexts{"Win+F1 held"}));
 
   // Everything let go at once.
   probe.Held.clear();
-  EXPECT_EQ(Changes(watch.Round()), (TTexts{"Alt+Ctrl+A free", "Win+F1 free", "Win+F12 free"}));
+  EXPECT_EQ(Changes(watch.Round(run.Run)), (TTexts{"Alt+Ctrl+A free", "Win+F1 free", "Win+F12 free"}));
   EXPECT_EQ(watch.HeldCount(), 0);
-  EXPECT_TRUE(watch.Round().empty());
+  EXPECT_TRUE(watch.Round(run.Run).empty());
 }
 
 TEST(HotkeyWatch, CombinationsHeldFromTheStartAreNoChange) {
   TFakeProbe probe({AltCtrlT});
+  TFakeRun run(probe);
   THotkeyWatch watch(TModChords{mcAltCtrl}, TKeyGroups{kgAlpha});
-  EXPECT_TRUE(watch.Round().empty());
+  EXPECT_TRUE(watch.Round(run.Run).empty());
   EXPECT_EQ(watch.HeldCount(), 1);
   probe.Held.clear();
-  EXPECT_EQ(Changes(watch.Round()), (TTexts{"Alt+Ctrl+T free"}));
+  EXPECT_EQ(Changes(watch.Round(run.Run)), (TTexts{"Alt+Ctrl+T free"}));
 }
 
 TEST(HotkeyWatch, NothingChosenIsNothingToWatch) {
   TFakeProbe probe({AltCtrlT});
+  TFakeRun run(probe);
   THotkeyWatch watch(TModChords{}, TKeyGroups{kgAlpha});
   EXPECT_EQ(watch.Count(), 0);
-  EXPECT_TRUE(watch.Round().empty());
-  EXPECT_TRUE(watch.Round().empty());
+  EXPECT_TRUE(watch.Round(run.Run).empty());
+  EXPECT_TRUE(watch.Round(run.Run).empty());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "fakes/FakePlatform.h"
 #include "model/HotkeyText.h"
 #include "model/ProbeSession.h"
+#include "model/TestRun.h"
 #include "model/clsKey.h"
 #include "model/owners/OwnerParsers.h"
 #include "model/owners/OwnerSources.h"
@@ -490,12 +491,18 @@ TEST_F(SwayIpcSourceTest, OnAWaylandSessionWhatSwayBindsIsHeld) {
   FSockets.Answer = ConfigReply(FConfigJson) + ModeReply("default");
   TOwnerSources registry;
   registry.push_back(CreateSwayIpcSource(TestKeyCodes));
-  const std::unique_ptr<platform::IHotkeyProbe> probe =
-      CreateRegistryProbe(platform::CreateNullHotkeyProbe({HotkeyOf(mcAltCtrl, 'T')}), std::move(registry));
-  const std::vector<platform::THotkey> asked = {HotkeyOf(mcAltCtrl, 'T'), HotkeyOf(mcWin, 0x0D), HotkeyOf(mcWin, 'E'),
-                                                HotkeyOf(mcNone, 0x25)};
-  EXPECT_EQ(probe->AreHeld(asked), (std::vector<bool>{true, true, true, false})) << "Left is resize mode's only";
-  EXPECT_NE(probe->Notice().find("Sway/i3 IPC"), std::string::npos) << probe->Notice();
+  TProbeSession session(platform::CreateNullProbes({HotkeyOf(mcAltCtrl, 'T')}), true);
+  THotkeyTestRun run(session, registry);
+  TKeyList keys;
+  for (const auto& [chord, key] :
+       std::vector<std::pair<TModChord, int>>{{mcAltCtrl, 'T'}, {mcWin, 0x0D}, {mcWin, 'E'}, {mcNone, 0x25}}) {
+    keys.Add(std::make_unique<TKey>(kgAlpha, chord, key));
+  }
+  run.Run(keys, false);
+  std::vector<bool> held;
+  for (int i = 0; i < keys.Count(); ++i) held.push_back(keys.Items(i).ProbedRegistered());
+  EXPECT_EQ(held, (std::vector<bool>{true, true, true, false})) << "Left is resize mode's only";
+  EXPECT_NE(run.Notice().find("Sway/i3 IPC"), std::string::npos) << run.Notice();
 }
 
 }  // namespace

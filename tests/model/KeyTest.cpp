@@ -104,7 +104,7 @@ TEST(KeyList, CountsFollowTheProbeAndResetOnEveryChange) {
   EXPECT_EQ(list.InactiveKeyCount(), 0);
   EXPECT_TRUE(probe.Asked.empty()) << "counting an untested list must not probe";
 
-  list.DetectActiveKeys();
+  list.DetectActiveKeys(probe);
   ASSERT_EQ(probe.Asked.size(), 24u);  // each key once, in list order
   for (int i = 0; i < 24; ++i) EXPECT_EQ(probe.Asked[i].KeyCode, static_cast<std::uint32_t>(0x70 + i));
   EXPECT_EQ(list.ActiveKeyCount(), 2);
@@ -116,11 +116,11 @@ TEST(KeyList, CountsFollowTheProbeAndResetOnEveryChange) {
   list.Add(std::make_unique<TKey>(kgNum, mcNone, 0x30));
   EXPECT_EQ(list.ActiveKeyCount(), 0);
   EXPECT_EQ(list.InactiveKeyCount(), 0);
-  list.DetectActiveKeys();
+  list.DetectActiveKeys(probe);
   EXPECT_EQ(list.ActiveKeyCount() + list.InactiveKeyCount(), list.Count());
 
   list.Clear();
-  list.DetectActiveKeys();
+  list.DetectActiveKeys(probe);
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.ActiveKeyCount(), 0);
   EXPECT_EQ(list.InactiveKeyCount(), 0);

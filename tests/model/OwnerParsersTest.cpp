@@ -11,7 +11,7 @@
 
 #include "common/Process.h"
 #include "common/TempFolder.h"
-#include "model/ConfigKeyNames.h"
+#include "model/owners/ConfigKeyNames.h"
 #include "model/HotkeyText.h"
 #include "model/owners/OwnerParsing.h"
 

@@ -20,7 +20,7 @@
 #include "common/TempFolder.h"
 #include "common/X11HotkeyHolder.h"
 #include "model/ProbeSession.h"
-#include "platform/HotkeyProbe.h"
+#include "platform/SystemProbes.h"
 
 namespace qv {
 namespace {
@@ -118,7 +118,7 @@ class X11HotkeyProbe : public testing::TPrivateXServerTest {
 
   // Asks a fresh probe about each combination, as a batch and one at a time.
   static void ExpectAnswers(const std::vector<std::pair<THotkey, bool>>& cases) {
-    const auto probe = platform::CreateNativeHotkeyProbe();
+    const auto probe = platform::CreateNativeProbes().Probe;
     std::vector<THotkey> hotkeys;
     std::vector<bool> expected;
     for (const auto& [hotkey, held] : cases) {
@@ -133,7 +133,7 @@ class X11HotkeyProbe : public testing::TPrivateXServerTest {
 TEST_F(X11HotkeyProbe, ReportsExactlyWhatAnotherProgramHolds) {
   const testing::THotkeyHolder holder(HolderArgs());
   ASSERT_TRUE(holder.Ready()) << holder.Output();
-  const auto probe = platform::CreateNativeHotkeyProbe();
+  const auto probe = platform::CreateNativeProbes().Probe;
   const std::vector<THotkey> batch = Batch();
 
   const std::vector<bool> pipelined = probe->AreHeld(batch);
@@ -152,8 +152,8 @@ TEST_F(X11HotkeyProbe, AnObserverHandsOverWhatArrivedWithoutWaiting) {
   ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/deps.sh installs it)";
   const testing::THotkeyHolder holder({"ctrl+alt+locks:t"});
   ASSERT_TRUE(holder.Ready()) << holder.Output();
-  const auto probe = platform::CreateNativeHotkeyProbe();
-  const auto observer = probe->ObservePresses({});
+  const auto watch = platform::CreateNativeProbes().Watch;
+  const auto observer = watch->ObservePresses({});
   EXPECT_FALSE(observer->NextPress(std::chrono::milliseconds(0))) << "nothing pressed yet";
   ASSERT_EQ(testing::RunProcess({xdotool, "key", "ctrl+alt+t", "ctrl+alt+t"}).ExitCode, 0);
   // The presses are on their way once xdotool has ended; give the server a moment.
@@ -171,7 +171,7 @@ TEST_F(X11HotkeyProbe, AnObserverHandsOverWhatArrivedWithoutWaiting) {
 TEST_F(X11HotkeyProbe, SameAnswersTwiceAndNothingLeftBehind) {
   const testing::THotkeyHolder holder(HolderArgs());
   ASSERT_TRUE(holder.Ready()) << holder.Output();
-  const auto probe = platform::CreateNativeHotkeyProbe();
+  const auto probe = platform::CreateNativeProbes().Probe;
   const std::vector<THotkey> batch = Batch();
 
   const std::vector<bool> first = probe->AreHeld(batch);
@@ -261,7 +261,7 @@ TEST_F(X11HotkeyProbe, AGrabOfEveryKeyHoldsItsChordOnEveryKey) {
 
 // A probe made before the layout changed finds the letters where they are now.
 TEST_F(X11HotkeyProbe, FollowsAChangeOfKeyboardLayout) {
-  const auto probe = platform::CreateNativeHotkeyProbe();
+  const auto probe = platform::CreateNativeProbes().Probe;
   const std::string setxkbmap = testing::FindOnPath("setxkbmap");
   ASSERT_FALSE(setxkbmap.empty()) << "setxkbmap is not installed (package x11-xkb-utils)";
   ASSERT_EQ(testing::RunProcess({setxkbmap, "-display", Display(), "de"}).ExitCode, 0);
@@ -282,14 +282,16 @@ TEST_F(X11HotkeyProbe, NoticeOnlyOnAWaylandSession) {
   {
     const testing::TScopedEnv wayland("WAYLAND_DISPLAY", "wayland-0");
     TProbeSession session;
-    const std::string notice = session.Probe().Notice();
+    const std::string notice = session.Notice();
+    EXPECT_TRUE(session.RegistryHolds());
     EXPECT_NE(notice.find("Wayland"), std::string::npos) << notice;
     EXPECT_NE(notice.find("outside X11 cannot be seen"), std::string::npos) << notice;
     EXPECT_EQ(notice.find('\n'), std::string::npos);
   }
   const testing::TScopedEnv noWayland("WAYLAND_DISPLAY", std::nullopt);
   TProbeSession session;
-  EXPECT_EQ(session.Probe().Notice(), "");
+  EXPECT_FALSE(session.RegistryHolds());
+  EXPECT_EQ(session.Notice(), "");
 }
 
 // A bare X server resets itself when its last client leaves and drops the
@@ -301,7 +303,7 @@ TEST(X11HotkeyProbeOnABareServer, ConnectsRightAfterTheLastClientLeft) {
     xcb_connection_t* last = testing::ConnectWhenReady();
     ASSERT_EQ(xcb_connection_has_error(last), 0);
     xcb_disconnect(last);
-    EXPECT_NO_THROW(platform::CreateNativeHotkeyProbe()) << "round " << round;
+    EXPECT_NO_THROW(platform::CreateNativeProbes()) << "round " << round;
   }
 }
 
@@ -315,7 +317,7 @@ TEST(X11HotkeyProbeUnavailable, NoDisplayIsOneClearLine) {
                          TCase{"", "DISPLAY is not set"}}) {
     const testing::TScopedEnv display("DISPLAY", c.Display);
     try {
-      platform::CreateNativeHotkeyProbe();
+      platform::CreateNativeProbes();
       ADD_FAILURE() << "no exception for DISPLAY=" << c.Display.value_or("(unset)");
     } catch (const platform::EProbeUnavailable& e) {
       const std::string message = e.what();

@@ -16,7 +16,7 @@
 
 #include "common/PrivateXServer.h"
 #include "common/Process.h"
-#include "model/ConfigKeyNames.h"
+#include "model/owners/ConfigKeyNames.h"
 #include "platform/x11/VirtualKeyMap.h"
 #include "platform/x11/XcbXkb.h"
 #include "platform/x11/X11KeyboardLayout.h"

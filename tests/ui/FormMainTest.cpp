@@ -76,6 +76,7 @@ class FormMainTest : public ::testing::Test {
     });
     View = TFakeMainView();
     Form = std::make_unique<TFormMain>(View);
+    Form->SetProbeSession(&Session);
     Form->FormCreate();
   }
 
@@ -101,6 +102,7 @@ class FormMainTest : public ::testing::Test {
   TFakeKeyboardLayout Layout{TestLayout()};
   // Ctrl+Alt+T, Win+F12, Shift+F5 and Ctrl+1 are held by someone else.
   TFakeProbe Probe{{HotkeyOf(mcAltCtrl, 'T'), HotkeyOf(mcWin, 0x7B), HotkeyOf(mcShift, 0x74), HotkeyOf(mcCtrl, '1')}};
+  TProbeSession Session{Probe.Probes()};
   TFakeMainView View;
   std::unique_ptr<TProgramSettings> Settings;
   std::unique_ptr<TFormMain> Form;
@@ -260,14 +262,17 @@ TEST_F(FormMainTest, AllChordsAndGroupsGive2000RowsAndConsistentTotals) {
   Start();
   Tick(AllChords(), AllGroups());
   const int setsBefore = View.RowsSetCount;
+  const int totalWritesBefore = View.TotalWrites;
   Form->Execute(aTestHotkeys);
   ASSERT_EQ(View.Rows.size(), 2000u);
   EXPECT_EQ(Probe.Asked.size(), 2000u) << "every key probed once";
   EXPECT_EQ(View.Totals[TTotalField::stResultTotal], "2000");
   EXPECT_EQ(View.Totals[TTotalField::stResultActive], "4");
   EXPECT_EQ(View.Totals[TTotalField::stResultInactive], "1996");
-  // Cleared before the probe and filled once after it (each call redraws the list once).
-  EXPECT_LE(View.RowsSetCount - setsBefore, 3);
+  // Emptied and filled once after the probe (each call redraws the list once),
+  // each total written once.
+  EXPECT_EQ(View.RowsSetCount - setsBefore, 2);
+  EXPECT_EQ(View.TotalWrites - totalWritesBefore, 3);
   EXPECT_EQ(View.BusyDepth, 0);
   EXPECT_GE(View.BusyCount, 1);
   EXPECT_EQ(View.Page, TPage::tabMain);
@@ -317,20 +322,22 @@ TEST_F(FormMainTest, RowsComeGroupByGroupThenChordByChord) {
 // A probe that fails in the middle of a run, as when the display goes away.
 class TFailingProbe : public platform::IHotkeyProbe {
  public:
-  TFailingProbe() : FPrevious(platform::SetHotkeyProbe(this)) {}
-  ~TFailingProbe() override { platform::SetHotkeyProbe(FPrevious); }
   bool IsHeld(const platform::THotkey&) override { throw platform::EProbeUnavailable("lost the display"); }
-
- private:
-  platform::IHotkeyProbe* FPrevious;
 };
+
+// Runs a test on a system that fails in the middle, then returns to the usual one.
+void RunFailing(TFormMain& form, TProbeSession& usual) {
+  TProbeSession failing({std::make_shared<TFailingProbe>()});
+  form.SetProbeSession(&failing);
+  form.Execute(aTestHotkeys);
+  form.SetProbeSession(&usual);
+}
 
 TEST_F(FormMainTest, AFailedRunIsReportedAndTheCursorComesBack) {
   Start();
   Form->Execute(aTestHotkeys);
   ASSERT_FALSE(View.Rows.empty());
-  TFailingProbe failing;
-  Form->Execute(aTestHotkeys);
+  RunFailing(*Form, Session);
   ASSERT_EQ(View.Errors.size(), 1u);
   EXPECT_EQ(View.Errors[0], "lost the display");
   EXPECT_EQ(View.BusyDepth, 0);
@@ -700,7 +707,7 @@ TEST_F(FormMainIdentifyTest, EachPressNamesItsReceiverInTheDialogAndInTheRows) {
   EXPECT_EQ(View.IdentifyStatus, "Waiting for a press...");
   EXPECT_FALSE(View.Actions[aHotkeyListAskServer].Enabled) << "asking the server presses a key the watch would see";
 
-  Form->IdentifyTick();
+  Form->Identification().Tick();
   EXPECT_TRUE(View.IdentifyRows.empty()) << "no press yet";
 
   // Two presses in one tick: the held one names its receiver, the free one
@@ -709,7 +716,7 @@ TEST_F(FormMainIdentifyTest, EachPressNamesItsReceiverInTheDialogAndInTheRows) {
   const int focused = View.FocusCount;
   Probe.Presses = {Free(HotkeyOf(mcAltCtrl, 'Y')),
                    Received(HotkeyOf(mcAltCtrl, 'T'), 4711, "/usr/bin/xbindkeys")};
-  Form->IdentifyTick();
+  Form->Identification().Tick();
   EXPECT_EQ(View.Page, TPage::tabMain) << "the results page shows the row";
   EXPECT_EQ(View.FocusCount, focused) << "the keyboard stays with the dialog";
   ASSERT_EQ(View.IdentifyRows.size(), 2u);
@@ -732,61 +739,17 @@ TEST_F(FormMainIdentifyTest, EachPressNamesItsReceiverInTheDialogAndInTheRows) {
 
   // A press delivered to the focused window: the combination is free now.
   Probe.Presses = {Free(HotkeyOf(mcAltCtrl, 'T'))};
-  Form->IdentifyTick();
+  Form->Identification().Tick();
   EXPECT_EQ(Form->OwnerText(6), likely);
 
   // Closing the dialog ends the watch; nothing observes any more.
-  Form->IdentifyClosed();
+  Form->Identification().Closed();
   EXPECT_EQ(Probe.LiveObservers, 0);
   EXPECT_FALSE(Form->Identifying());
   EXPECT_TRUE(View.Actions[aHotkeyListAskServer].Enabled);
   Probe.Presses = {Received(HotkeyOf(mcAltCtrl, 'T'), 4711, "/usr/bin/xbindkeys")};
-  Form->IdentifyTick();
+  Form->Identification().Tick();
   EXPECT_EQ(View.IdentifyRows.size(), 3u);
-}
-
-TEST_F(FormMainIdentifyTest, OneWatchAtATimeAndItsSettingsAndFailuresAreSaid) {
-  Probe.KeepsHoldersFromActing = true;
-  Probe.ObserverNotice = "only 32-bit programs can be watched";
-  Probe.ObserverCannotSee = "elevated programs cannot be seen";
-  Form->Execute(aHotkeyListIdentify);
-  ASSERT_TRUE(View.IdentifyOpen);
-  EXPECT_TRUE(View.IdentifyRequests.back().OffersKeepFromActing);
-  EXPECT_TRUE(View.IdentifyRequests.back().KeepFromActing);
-  const std::string& explanation = View.IdentifyRequests.back().Explanation;
-  EXPECT_EQ(explanation.find("still acts"), std::string::npos) << explanation;
-  EXPECT_TRUE(explanation.ends_with(" Elevated programs cannot be seen.")) << explanation;
-  EXPECT_EQ(View.IdentifyStatus, "only 32-bit programs can be watched");
-
-  // A second start brings the open dialog forward; the watch is not doubled.
-  Form->Execute(aHotkeyListIdentify);
-  EXPECT_EQ(View.IdentifyRequests.size(), 2u);
-  EXPECT_EQ(Probe.ObserveRequests.size(), 1u);
-  EXPECT_EQ(Probe.LiveObservers, 1);
-
-  // The check box starts the watch again with the other setting, and the next opening keeps it.
-  Form->IdentifyKeepFromActingChanged(false);
-  ASSERT_EQ(Probe.ObserveRequests.size(), 2u);
-  EXPECT_FALSE(Probe.ObserveRequests[1].KeepHolderFromActing);
-  EXPECT_EQ(Probe.LiveObservers, 1);
-
-  // The system stops answering in the middle: said in the dialog, the watch ends.
-  Probe.FailNextPress = "the X display went away";
-  Form->IdentifyTick();
-  EXPECT_EQ(View.IdentifyStatus, "The watch ended: the X display went away");
-  EXPECT_EQ(Probe.LiveObservers, 0);
-  EXPECT_FALSE(Form->Identifying());
-  Form->IdentifyClosed();
-  Probe.FailNextPress.clear();
-
-  Form->Execute(aHotkeyListIdentify);
-  EXPECT_FALSE(View.IdentifyRequests.back().KeepFromActing);
-  EXPECT_FALSE(Probe.ObserveRequests.back().KeepHolderFromActing);
-
-  // Closing the window with the dialog open closes it and ends the watch.
-  Form->FormDestroy();
-  EXPECT_FALSE(View.IdentifyOpen);
-  EXPECT_EQ(Probe.LiveObservers, 0);
 }
 
 TEST_F(FormMainIdentifyTest, WhereNothingCanBeObservedTheUserIsToldAndNoDialogOpens) {
@@ -1004,10 +967,7 @@ TEST_F(FormMainTest, TheStatusBarSaysWhatChangedSinceThePreviousRun) {
   EXPECT_EQ(View.ChangeStatus, "1 freed, 74 no longer tested, 10 newly tested since the previous run");
 
   // A run that fails is nothing to compare the next one with.
-  {
-    TFailingProbe failing;
-    Form->Execute(aTestHotkeys);
-  }
+  RunFailing(*Form, Session);
   ASSERT_EQ(View.Errors.size(), 1u);
   Form->Execute(aTestHotkeys);
   EXPECT_EQ(View.ChangeStatus, "");

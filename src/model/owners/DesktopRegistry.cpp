@@ -36,6 +36,7 @@ std::string Hex(int code) {
 class TKdeServiceSource final : public IOwnerSource {
  public:
   std::string Name() const override { return KdeSource; }
+  bool IsDesktopRegistry() const override { return true; }
 
   TOwnerReading Read() override {
     const platform::TKdeShortcutReading service = platform::DesktopShortcuts().KdeShortcuts();
@@ -70,6 +71,7 @@ std::string GnomeHolder(const std::string& schema) {
 class TGnomeSettingsSource final : public IOwnerSource {
  public:
   std::string Name() const override { return GnomeSource; }
+  bool IsDesktopRegistry() const override { return true; }
 
   TOwnerReading Read() override {
     const platform::TGnomeKeybindingReading settings = platform::DesktopShortcuts().GnomeKeybindings();
@@ -126,6 +128,7 @@ class TSwayIpcSource final : public IOwnerSource {
   explicit TSwayIpcSource(TKeyCodeMap keyCodes) : FKeyCodes(std::move(keyCodes)) {}
 
   std::string Name() const override { return WindowManagerSource; }
+  bool IsDesktopRegistry() const override { return true; }
 
   TOwnerReading Read() override {
     // Sway sets SWAYSOCK for the programs it starts (and I3SOCK too, for i3's

@@ -19,6 +19,8 @@ namespace qv {
 // The virtual key that an X key code (as "c:28" or bindcode write it) stands
 // for on this keyboard; 0 when it is not known.
 using TKeyCodeMap = std::function<int(std::uint32_t keyCode)>;
+// The key codes of this system's keyboard, as the keyboard layout maps them.
+TKeyCodeMap NativeKeyCodes();
 
 // ~/.xbindkeysrc: a quoted command line, then the line of its keys, in keysym
 // form ("control+alt + t") or code form ("m:0x14 + c:28").

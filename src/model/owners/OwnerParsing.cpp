@@ -5,6 +5,8 @@
 
 #include "model/HotkeyText.h"
 #include "model/clsGroupListing.h"
+#include "model/owners/OwnerParsers.h"
+#include "platform/KeyboardLayout.h"
 
 namespace qv::owners {
 
@@ -198,3 +200,11 @@ std::optional<TXmlElement> ParseXmlOrNote(const std::string& text, TReadingBuild
 }
 
 }  // namespace qv::owners
+
+namespace qv {
+
+TKeyCodeMap NativeKeyCodes() {
+  return [](std::uint32_t keyCode) { return platform::KeyboardLayout().VirtualKeyOfKeyCode(keyCode); };
+}
+
+}  // namespace qv

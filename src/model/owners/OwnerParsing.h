@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/ConfigKeyNames.h"
+#include "model/owners/ConfigKeyNames.h"
 #include "model/OwnerIndex.h"
 #include "model/QVdecl.h"
 #include "model/owners/MiniXml.h"

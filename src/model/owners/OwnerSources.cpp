@@ -5,7 +5,6 @@
 #include "model/HotkeyText.h"
 #include "model/owners/OwnerParsing.h"
 #include "platform/FileSystem.h"
-#include "platform/KeyboardLayout.h"
 #include "platform/ShellLinks.h"
 #include "platform/TargetOS.h"
 #include "platform/Text.h"
@@ -215,10 +214,6 @@ std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<TShortcutFolder>
 }
 
 std::unique_ptr<IOwnerSource> CreateShellShortcutSource() { return std::make_unique<TShellShortcutSource>(); }
-
-TKeyCodeMap NativeKeyCodes() {
-  return [](std::uint32_t keyCode) { return platform::KeyboardLayout().VirtualKeyOfKeyCode(keyCode); };
-}
 
 TOwnerSources NativeOwnerSources() {
   if (TargetIsWindows) {

@@ -44,10 +44,20 @@ std::unique_ptr<IOwnerSource> CreateKdeServiceSource();
 // since it answered. Absent without either socket; a window manager that
 // does not answer properly in time gives a note and is absent.
 std::unique_ptr<IOwnerSource> CreateSwayIpcSource(TKeyCodeMap keyCodes);
-// The virtual keys of the X key codes on this system's keyboard.
-TKeyCodeMap NativeKeyCodes();
 // GNOME's keybindings: the window manager's, the shell's, mutter's and the
 // media keys' (custom keybindings included), each named by its schema and key.
 std::unique_ptr<IOwnerSource> CreateGnomeSettingsSource();
+
+// The sources of this system. Windows: the shortcut files of the user's and
+// all users' desktop and Start menu, and the shell's own Win-key shortcuts.
+// Elsewhere: the configuration files of xbindkeys, sxhkd, i3, Openbox, Xfce and
+// KDE in the user's folders (HOME, XDG_CONFIG_HOME), then the desktop's own
+// registry (DesktopRegistrySources).
+TOwnerSources NativeOwnerSources();
+
+// The registry of the running desktop: KDE's global shortcut service, GNOME's
+// keybinding settings and the IPC of Sway or i3, each absent where the
+// desktop keeps none.
+TOwnerSources DesktopRegistrySources();
 
 }  // namespace qv

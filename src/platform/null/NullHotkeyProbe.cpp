@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/HotkeyProbe.h"
+#include "platform/SystemProbes.h"
 
 namespace qv::platform {
 
@@ -21,8 +21,8 @@ class TNullHotkeyProbe final : public IHotkeyProbe {
 
 }  // namespace
 
-std::unique_ptr<IHotkeyProbe> CreateNullHotkeyProbe(std::vector<THotkey> held) {
-  return std::make_unique<TNullHotkeyProbe>(std::move(held));
+TSystemProbes CreateNullProbes(std::vector<THotkey> held) {
+  return {std::make_shared<TNullHotkeyProbe>(std::move(held)), CreateSilentNamer(), CreateBlindWatch()};
 }
 
 }  // namespace qv::platform

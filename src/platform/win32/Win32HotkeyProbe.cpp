@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/SystemProbes.h"
 #include "platform/win32/Win32PressObserver.h"
 
 namespace qv::platform {
@@ -73,8 +74,13 @@ std::unique_ptr<IPressObserver> TWin32HotkeyProbe::ObservePresses(const TObserve
   return CreateWin32PressObserver(options, NativeHookPlan());
 }
 
+std::unique_ptr<IGrabRecorder> TWin32HotkeyProbe::RecordGrabs() { return CreateBlindWatch()->RecordGrabs(); }
+
 }  // namespace win32
 
-std::unique_ptr<IHotkeyProbe> CreateNativeHotkeyProbe() { return std::make_unique<win32::TWin32HotkeyProbe>(); }
+TSystemProbes CreateNativeProbes() {
+  const auto probe = std::make_shared<win32::TWin32HotkeyProbe>();
+  return {probe, CreateSilentNamer(), probe};
+}
 
 }  // namespace qv::platform

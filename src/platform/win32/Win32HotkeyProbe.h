@@ -3,14 +3,15 @@
 // of this program and gives it back at once. It belongs to the thread that
 // created it: the system refuses hotkeys for another thread's window, and every
 // refusal would read as held, so a call from another thread raises instead.
+// It also watches the presses, through the hook library beside the program.
 
 #include <windows.h>
 
-#include "platform/HotkeyProbe.h"
+#include "platform/PressWatch.h"
 
 namespace qv::platform::win32 {
 
-class TWin32HotkeyProbe final : public IHotkeyProbe {
+class TWin32HotkeyProbe final : public IHotkeyProbe, public IPressWatch {
  public:
   // Throws EProbeUnavailable when the probe window cannot be created.
   TWin32HotkeyProbe();
@@ -24,6 +25,8 @@ class TWin32HotkeyProbe final : public IHotkeyProbe {
   // The hook library beside the program (see Win32PressObserver.h).
   std::unique_ptr<IPressObserver> ObservePresses(const TObserveOptions& options) override;
   bool CanKeepHoldersFromActing() const override { return true; }
+  // Windows does not tell who registers a hotkey.
+  std::unique_ptr<IGrabRecorder> RecordGrabs() override;
 
   // The id of every probe: the global atom of "gfHotKeyTestOnly", or 0 when
   // the atom could not be added.

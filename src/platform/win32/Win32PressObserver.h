@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/HotkeyProbe.h"
+#include "platform/PressWatch.h"
 
 namespace qv::platform::win32 {
 

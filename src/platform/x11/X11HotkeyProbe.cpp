@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/HotkeyProbe.h"
+#include "platform/SystemProbes.h"
 #include "platform/posix/ProcLinks.h"
 #include "platform/x11/ServerGrabList.h"
 #include "platform/x11/ServerLog.h"
@@ -94,7 +94,8 @@ TModifierMasks ReadModifierMasks(xcb_connection_t* connection, xcb_key_symbols_t
   return masks;
 }
 
-class TX11HotkeyProbe final : public IHotkeyProbe {
+// One connection answers all three questions.
+class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public IPressWatch {
  public:
   TX11HotkeyProbe(TXcbConnection connection, int screen, std::string displayName)
       : FConnection(std::move(connection)),
@@ -210,6 +211,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
   bool CanNameHolders() const override { return true; }
 
   // X11 cannot keep the holder from acting: the observer only looks on.
+  bool CanKeepHoldersFromActing() const override { return false; }
   std::unique_ptr<IPressObserver> ObservePresses(const TObserveOptions&) override {
     TPressDecoder decoder;
     decoder.Combinations = [this](std::uint8_t keyCode, std::uint16_t state) {
@@ -403,13 +405,14 @@ class TX11HotkeyProbe final : public IHotkeyProbe {
 
 }  // namespace x11
 
-std::unique_ptr<IHotkeyProbe> CreateNativeHotkeyProbe() {
+TSystemProbes CreateNativeProbes() {
   int screen = 0;
   std::string failure;
   x11::TXcbConnection connection = x11::ConnectToDisplay(screen, failure);
   if (!connection) throw EProbeUnavailable(failure);
   const std::string displayName = std::getenv("DISPLAY");
-  return std::make_unique<x11::TX11HotkeyProbe>(std::move(connection), screen, displayName);
+  const auto probe = std::make_shared<x11::TX11HotkeyProbe>(std::move(connection), screen, displayName);
+  return {probe, probe, probe};
 }
 
 }  // namespace qv::platform

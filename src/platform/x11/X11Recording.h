@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HotkeyProbe.h"
+#include "platform/PressWatch.h"
 
 namespace qv::platform::x11 {
 

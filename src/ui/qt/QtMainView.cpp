@@ -571,9 +571,9 @@ void TQtMainView::SetCurrentResultRow(int row) {
 void TQtMainView::ShowIdentifyDialog(const TIdentifyDialogRequest& request) {
   if (!FIdentify) {
     TIdentifyDialog::TEvents events;
-    events.Tick = [this] { FController->IdentifyTick(); };
-    events.KeepFromActingChanged = [this](bool keep) { FController->IdentifyKeepFromActingChanged(keep); };
-    events.Closed = [this] { FController->IdentifyClosed(); };
+    events.Tick = [this] { FController->Identification().Tick(); };
+    events.KeepFromActingChanged = [this](bool keep) { FController->Identification().KeepFromActingChanged(keep); };
+    events.Closed = [this] { FController->Identification().Closed(); };
     FIdentify = new TIdentifyDialog(request, std::move(events), this);
   }
   FIdentify->show();

@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
                                             ".\n\nGlobal hotkeys are seen through an X display (an X11 session, or "
                                             "XWayland on a Wayland session)."));
       } else {
-        window.ShowNotice(ui::qt::QStr(probe->Probe().Notice()));
+        window.Controller().SetProbeSession(&*probe);
+        window.ShowNotice(ui::qt::QStr(probe->Notice()));
       }
       window.ShowWithStoredPlacement();
       code = QApplication::exec();

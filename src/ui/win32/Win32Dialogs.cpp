@@ -110,9 +110,9 @@ void TMainWindow::ShowIdentifyDialog(const TIdentifyDialogRequest& request) {
     return;
   }
   TIdentifyWindow::TEvents events;
-  events.Tick = [this] { FForm->IdentifyTick(); };
-  events.KeepFromActingChanged = [this](bool keep) { FForm->IdentifyKeepFromActingChanged(keep); };
-  events.Closed = [this] { FForm->IdentifyClosed(); };
+  events.Tick = [this] { FForm->Identification().Tick(); };
+  events.KeepFromActingChanged = [this](bool keep) { FForm->Identification().KeepFromActingChanged(keep); };
+  events.Closed = [this] { FForm->Identification().Closed(); };
   FIdentify.reset();
   FIdentify = std::make_unique<TIdentifyWindow>(FInstance, FWindow, request, std::move(events));
 }

@@ -42,6 +42,7 @@ int RunProgram(HINSTANCE instance, int showCommand) {
 
   ui::win32::TMainWindow window(instance);
   ui::TFormMain form(window);
+  form.SetProbeSession(probe.get());
   window.Create(form);
   form.FormCreate();
   window.ShowFirst(form.StoredPlacement(), showCommand);

@@ -313,6 +313,8 @@ TEST_F(QtMainViewTest, ARowsOwnerReachesItsTooltipAndTheStatusBar) {
 TEST_F(QtMainViewTest, TheIdentifyDialogShowsEachPressUntilItIsClosed) {
   // Held as the pretend probe holds them, and a press of Ctrl+Alt+T seen received.
   fakes::TFakeProbe probe({platform::THotkey{platform::MOD_ALT_FLAG | platform::MOD_CONTROL_FLAG, 'T'}});
+  TProbeSession session(probe.Probes());
+  FView->Controller().SetProbeSession(&session);
   ChooseTwoChordsAndTwoGroups();
   Press(Qt::Key_F9);
   FView->ActionOf(ui::aHotkeyListIdentify)->trigger();
@@ -342,6 +344,7 @@ TEST_F(QtMainViewTest, TheIdentifyDialogShowsEachPressUntilItIsClosed) {
   QApplication::processEvents();
   EXPECT_FALSE(FView->Controller().Identifying());
   EXPECT_EQ(probe.LiveObservers, 0) << "closing the dialog ends the watch";
+  FView->Controller().SetProbeSession(nullptr);
 }
 
 }  // namespace

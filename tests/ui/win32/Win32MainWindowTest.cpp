@@ -150,6 +150,7 @@ class Win32MainWindowTest : public ::testing::Test {
     // As the program starts: the window, the controller over it, the controls.
     Window = std::make_unique<TMainWindow>(GetModuleHandleW(nullptr));
     Form = std::make_unique<TFormMain>(*Window);
+    Form->SetProbeSession(&Session);
     Window->Create(*Form);
     Form->FormCreate();
     for (HWND list : Controls(WC_LISTVIEWW)) {
@@ -315,6 +316,7 @@ class Win32MainWindowTest : public ::testing::Test {
   fakes::TSystemGuard SystemGuard{&System};
   TFakeKeyboardLayout Layout{qv::fakes::UsPunctuationNames()};
   TFakeProbe Probe{{HotkeyOf(mcAltCtrl, 'T'), HotkeyOf(mcWin, 0x7B)}};
+  TProbeSession Session{Probe.Probes()};
   std::unique_ptr<TProgramSettings> Settings;
   std::unique_ptr<TMainWindow> Window;
   std::unique_ptr<TFormMain> Form;

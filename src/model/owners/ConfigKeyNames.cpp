@@ -1,4 +1,4 @@
-#include "model/ConfigKeyNames.h"
+#include "model/owners/ConfigKeyNames.h"
 
 #include <array>
 #include <cctype>
