@@ -87,6 +87,20 @@ else()
     WORKING_DIRECTORY "${qv_package_files}"
     VERBATIM)
   set(qv_compressed "${qv_package_files}/changelog.gz" "${qv_package_files}/README.md.gz")
+  # The documents that the README links to, in a folder docs beside it as in the sources.
+  file(GLOB qv_doc_pages CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/*.md")
+  file(MAKE_DIRECTORY "${qv_package_files}/docs")
+  set(qv_compressed_docs)
+  foreach(page ${qv_doc_pages})
+    get_filename_component(name "${page}" NAME)
+    add_custom_command(OUTPUT "${qv_package_files}/docs/${name}.gz"
+      COMMAND "${CMAKE_COMMAND}" -E copy "${page}" "${name}"
+      COMMAND gzip -9nf "${name}"
+      DEPENDS "${page}"
+      WORKING_DIRECTORY "${qv_package_files}/docs"
+      VERBATIM)
+    list(APPEND qv_compressed_docs "${qv_package_files}/docs/${name}.gz")
+  endforeach()
 
   # The manual pages are Markdown in res/linux, turned into roff by go-md2man.
   find_program(QV_GO_MD2MAN go-md2man)
@@ -106,8 +120,9 @@ else()
   else()
     message(WARNING "go-md2man not found: the manual pages are not built (scripts/deps.sh installs it)")
   endif()
-  add_custom_target(qv_package_docs ALL DEPENDS ${qv_compressed} ${qv_man_pages})
+  add_custom_target(qv_package_docs ALL DEPENDS ${qv_compressed} ${qv_compressed_docs} ${qv_man_pages})
   install(FILES ${qv_compressed} "${qv_package_files}/copyright" DESTINATION "${qv_doc_dir}")
+  install(FILES ${qv_compressed_docs} DESTINATION "${qv_doc_dir}/docs")
 endif()
 
 include(CPack)

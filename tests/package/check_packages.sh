@@ -3,7 +3,8 @@
 # - one version everywhere: the file names, the .deb's control data, the
 #   Windows version resources and what `quorvel-cli info` prints;
 # - the .deb: no lintian error or hardening tag, stripped programs built with
-#   Debian's hardening and the system's C++ runtime, installs with dpkg, its
+#   Debian's hardening and the system's C++ runtime, every document of docs/
+#   as it is in the sources, installs with dpkg, its
 #   programs run from /usr/bin, and removing it leaves none of its files;
 # - the zip: its files (the hook libraries and the 64-bit helper included),
 #   CR LF texts, stripped 32-bit programs (Quorvel.exe
@@ -75,6 +76,12 @@ for file in usr/bin/quorvel usr/bin/quorvel-cli usr/share/applications/quorvel.d
   usr/share/man/man1/quorvel.1.gz usr/share/man/man1/quorvel-cli.1.gz \
   usr/share/doc/quorvel/copyright usr/share/doc/quorvel/changelog.gz usr/share/doc/quorvel/README.md.gz; do
   [ -f "$work/deb/$file" ] || fail "the package lacks /$file"
+done
+# Every document that the README links to, compressed in the same layout.
+for page in docs/*.md; do
+  file="usr/share/doc/quorvel/$page.gz"
+  [ -f "$work/deb/$file" ] || fail "the package lacks /$file"
+  zcat "$work/deb/$file" | cmp -s - "$page" || fail "/$file is not $page of these sources"
 done
 for program in quorvel quorvel-cli; do
   path="$work/deb/usr/bin/$program"
