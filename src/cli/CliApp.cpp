@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "VersionRecord.h"
+#include "cli/CliCommand.h"
 #include "cli/CliConfig.h"
 #include "cli/ChoiceLists.h"
 #include "cli/WatchCommand.h"

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliCommand.h"
-
 namespace qv::cli {
 
 // Runs the command line (program first) and returns the exit code.
