@@ -18,11 +18,15 @@ std::string OwnerPlace(const TOwnerBinding& owner);
 // "xterm (xbindkeys, /home/u/.xbindkeysrc line 3)".
 std::string OwnerDescription(const TOwnerBinding& owner);
 
+// clang-format off
 // What the owners say about a probed combination:
-//   held, a declaring program runs:    "likely xterm (xbindkeys, ... line 3)"
-//   held, no declaring program runs:   "not declared by a running program; declared for ..., but xbindkeys is not
-//   running" held, declared by none:            "not declared by a known program" free, declared: "declared for ...,
-//   but xbindkeys is not running" (or "runs and did not get it") free, declared by none:            empty
+//   held, a declaring program runs:   "likely xterm (xbindkeys, ... line 3)"
+//   held, no declaring program runs:  "not declared by a running program; declared for ...,
+//                                      but xbindkeys is not running"
+//   held, declared by none:           "not declared by a known program"
+//   free, declared:                   "declared for ..., but xbindkeys is not running" (or "runs and did not get it")
+//   free, declared by none:           empty
+// clang-format on
 std::string OwnerSummary(bool held, const std::vector<const TOwnerBinding*>& owners);
 
 // One line: "Alt+Ctrl+T: held by another program; likely xterm (...)",

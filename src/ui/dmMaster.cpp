@@ -9,7 +9,7 @@
 namespace qv::ui {
 
 namespace {
-std::unique_ptr<TMasterDataModule> MasterDataModule;
+std::unique_ptr<TMasterDataModule> gMasterDataModule;
 constexpr int SW_SHOWNORMAL_CMD = 1;
 }  // namespace
 
@@ -67,14 +67,14 @@ void TMasterDataModule::jsDlgAboutHelpLinkClick(bool& Handled) {
 }
 
 TMasterDataModule& GetMasterDataModule() {
-  if (!MasterDataModule) MasterDataModule = std::make_unique<TMasterDataModule>();
-  return *MasterDataModule;
+  if (!gMasterDataModule) gMasterDataModule = std::make_unique<TMasterDataModule>();
+  return *gMasterDataModule;
 }
 
-bool MasterDataModuleExists() { return MasterDataModule != nullptr; }
+bool MasterDataModuleExists() { return gMasterDataModule != nullptr; }
 
 void FreeMasterDataModule() {
-  std::unique_ptr<TMasterDataModule> held = std::move(MasterDataModule);
+  std::unique_ptr<TMasterDataModule> held = std::move(gMasterDataModule);
   held.reset();
 }
 

@@ -150,6 +150,34 @@ TEST(OwnerParsers, SxhkdBracesExpandHotkeyAndCommandInStep) {
   ExpectNotes(reading, file, {{14, "chain"}, {17, "mouse button"}, {27, "braces"}});
 }
 
+// The joining that sxhkd's and i3's readers share: each joined line keeps the
+// number of its first line, so that bindings and notes point at the file's line.
+TEST(OwnerParsers, BackslashJoinsTheNextLineAndKeepsTheFirstLinesNumber) {
+  struct TCase {
+    const char* Text;
+    std::vector<std::pair<std::string, int>> Lines;
+  };
+  const TCase cases[] = {
+      {"", {}},
+      {"a\\\nb\nc", {{"ab", 1}, {"c", 3}}},
+      {"a \\\n  b \\\n c\nd", {{"a   b  c", 1}, {"d", 4}}},
+      {"a\\\r\nb\r\n", {{"ab", 1}}},
+      // The last line has nothing to join.
+      {"a\nb\\", {{"a", 1}, {"b\\", 2}}},
+      // An empty line ends the joining.
+      {"a\\\n\nb", {{"a", 1}, {"b", 3}}},
+      {"\\\n\\\nx", {{"x", 1}}},
+      // Only the last backslash joins.
+      {"a\\\\\nb", {{"a\\b", 1}}},
+      {"# c\\\nbindsym x", {{"# cbindsym x", 1}}},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::pair<std::string, int>> lines;
+    for (const owners::TJoinedLine& line : owners::JoinedLines(c.Text)) lines.emplace_back(line.Text, line.Number);
+    EXPECT_EQ(lines, c.Lines) << c.Text;
+  }
+}
+
 TEST(OwnerParsers, SxhkdAnyModifierDeclaresEveryChord) {
   const TOwnerReading reading = ParseSxhkdConfig("any + F12\n\tscrot\n", "rc", nullptr);
   ASSERT_EQ(reading.Bindings.size(), 16u);

@@ -330,18 +330,11 @@ std::string ModeName(std::string_view line) {
 
 void TI3Reading::File(const std::string& text, const std::string& file, int depth) {
   owners::TReadingBuilder builder(Options.Source, file);
-  const std::vector<std::string> lines = owners::TextLines(text);
   const std::string& activeMode = Options.ActiveMode.empty() ? std::string("default") : Options.ActiveMode;
   // The blocks open around the current line ("mode", "bar", ...), each with
   // the mode it stands for: "" for a block that is no mode.
   std::vector<std::string> blocks;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int number = static_cast<int>(i) + 1;
-    std::string joined = lines[i];
-    while (!joined.empty() && joined.back() == '\\' && i + 1 < lines.size()) {
-      joined.pop_back();
-      joined += lines[++i];
-    }
+  for (const auto& [joined, number] : owners::JoinedLines(text)) {
     const std::string_view trimmed = owners::TrimView(joined);
     if (trimmed.empty() || trimmed.front() == '#') continue;
     std::vector<std::string> words = Words(trimmed);

@@ -158,6 +158,20 @@ std::vector<std::string> TextLines(const std::string& text) {
   return lines;
 }
 
+std::vector<TJoinedLine> JoinedLines(const std::string& text) {
+  std::vector<std::string> lines = TextLines(text);
+  std::vector<TJoinedLine> joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    TJoinedLine line{std::move(lines[i]), static_cast<int>(i) + 1};
+    while (!line.Text.empty() && line.Text.back() == '\\' && i + 1 < lines.size()) {
+      line.Text.pop_back();
+      line.Text += lines[++i];
+    }
+    joined.push_back(std::move(line));
+  }
+  return joined;
+}
+
 std::string_view TrimView(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);

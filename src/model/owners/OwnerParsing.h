@@ -90,6 +90,15 @@ std::optional<TXmlElement> ParseXmlOrNote(const std::string& text, TReadingBuild
 
 // The lines of a text, split at LF with a CR before it dropped.
 std::vector<std::string> TextLines(const std::string& text);
+// A line of the text with the lines that a backslash at its end joins to it
+// (the backslashes dropped), and the number of its first line, from 1.
+struct TJoinedLine {
+  std::string Text;
+  int Number;
+};
+// The lines of a text as TextLines splits them, each line that ends in a
+// backslash joined with the next; the last line keeps a backslash at its end.
+std::vector<TJoinedLine> JoinedLines(const std::string& text);
 // Characters of code 32 and below off both ends.
 std::string_view TrimView(std::string_view text);
 // The text split at a character, every part trimmed, empty parts kept.

@@ -174,18 +174,11 @@ void AddBlock(const THotkeyBlock& block, std::size_t& budget, owners::TReadingBu
 
 TOwnerReading ParseSxhkdConfig(const std::string& text, const std::string& file, const TKeyCodeMap&) {
   owners::TReadingBuilder builder("sxhkd", file);
-  const std::vector<std::string> lines = owners::TextLines(text);
   THotkeyBlock block;
   bool inBlock = false;
   std::size_t budget = owners::MaxExpandedText;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int number = static_cast<int>(i) + 1;
-    std::string line = lines[i];
-    // A backslash at the end joins the next line.
-    while (!line.empty() && line.back() == '\\' && i + 1 < lines.size()) {
-      line.pop_back();
-      line += lines[++i];
-    }
+  // A backslash at the end joins the next line.
+  for (const auto& [line, number] : owners::JoinedLines(text)) {
     if (owners::TrimView(line).empty() || line.front() == '#') continue;
     const bool indented = line.front() == ' ' || line.front() == '\t';
     if (!indented) {

@@ -21,22 +21,22 @@ namespace {
 constexpr int CaughtSignals[] = {SIGINT, SIGTERM};
 constexpr int CaughtCount = sizeof(CaughtSignals) / sizeof(CaughtSignals[0]);
 
-volatile std::sig_atomic_t GRequested = 0;
-int GWakeRead = -1;
-int GWakeWrite = -1;
-struct sigaction GPrevious[CaughtCount];
-bool GCaught[CaughtCount] = {};
+volatile std::sig_atomic_t gRequested = 0;
+int gWakeRead = -1;
+int gWakeWrite = -1;
+struct sigaction gPrevious[CaughtCount];
+bool gCaught[CaughtCount] = {};
 
 extern "C" void NoteStopRequest(int) {
   const int savedErrno = errno;
-  GRequested = 1;
+  gRequested = 1;
   // From now on a request takes its usual course: a second Ctrl+C ends a hung program.
   for (int i = 0; i < CaughtCount; ++i) {
-    if (GCaught[i]) sigaction(CaughtSignals[i], &GPrevious[i], nullptr);
+    if (gCaught[i]) sigaction(CaughtSignals[i], &gPrevious[i], nullptr);
   }
-  if (GWakeWrite >= 0) {
+  if (gWakeWrite >= 0) {
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = write(GWakeWrite, &byte, 1);
+    [[maybe_unused]] const ssize_t written = write(gWakeWrite, &byte, 1);
   }
   errno = savedErrno;
 }
@@ -44,11 +44,11 @@ extern "C" void NoteStopRequest(int) {
 }  // namespace
 
 TStopRequests::TStopRequests() {
-  GRequested = 0;
+  gRequested = 0;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    GWakeRead = fds[0];
-    GWakeWrite = fds[1];
+    gWakeRead = fds[0];
+    gWakeWrite = fds[1];
   }
   struct sigaction action {};
   action.sa_handler = NoteStopRequest;
@@ -61,21 +61,21 @@ TStopRequests::TStopRequests() {
     // A shell starts a background job with SIGINT ignored, so that Ctrl+C in the
     // terminal does not reach it.
     if (CaughtSignals[i] == SIGINT && current.sa_handler == SIG_IGN) continue;
-    GCaught[i] = sigaction(CaughtSignals[i], &action, &GPrevious[i]) == 0;
+    gCaught[i] = sigaction(CaughtSignals[i], &action, &gPrevious[i]) == 0;
   }
 }
 
 TStopRequests::~TStopRequests() {
   for (int i = 0; i < CaughtCount; ++i) {
-    if (GCaught[i]) sigaction(CaughtSignals[i], &GPrevious[i], nullptr);
-    GCaught[i] = false;
+    if (gCaught[i]) sigaction(CaughtSignals[i], &gPrevious[i], nullptr);
+    gCaught[i] = false;
   }
-  if (GWakeRead >= 0) close(GWakeRead);
-  if (GWakeWrite >= 0) close(GWakeWrite);
-  GWakeRead = GWakeWrite = -1;
+  if (gWakeRead >= 0) close(gWakeRead);
+  if (gWakeWrite >= 0) close(gWakeWrite);
+  gWakeRead = gWakeWrite = -1;
 }
 
-bool TStopRequests::Requested() const { return GRequested != 0; }
+bool TStopRequests::Requested() const { return gRequested != 0; }
 
 bool TStopRequests::WaitFor(std::chrono::milliseconds time) {
   using Clock = std::chrono::steady_clock;
@@ -83,9 +83,9 @@ bool TStopRequests::WaitFor(std::chrono::milliseconds time) {
   while (!Requested()) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    pollfd wake{GWakeRead, POLLIN, 0};
+    pollfd wake{gWakeRead, POLLIN, 0};
     // Without the pipe (it could not be made) a signal still cuts the wait short: poll fails with EINTR.
-    poll(&wake, GWakeRead >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    poll(&wake, gWakeRead >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(left, INT_MAX)));
   }
   return true;
 }

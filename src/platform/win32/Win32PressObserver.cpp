@@ -15,11 +15,10 @@ namespace qv::platform::win32 {
 namespace {
 
 #ifdef _WIN64
-constexpr wchar_t OwnHookLibrary[] = L"QuorvelHook64.dll";
+constexpr const wchar_t* OwnHookLibrary = HookLibrary64;
 #else
-constexpr wchar_t OwnHookLibrary[] = L"QuorvelHook32.dll";
+constexpr const wchar_t* OwnHookLibrary = HookLibrary32;
 #endif
-constexpr wchar_t HelperProgram[] = L"QuorvelHook64.exe";
 // How long the helper may take to set its hook.
 constexpr DWORD HelperStartMs = 10000;
 
@@ -193,10 +192,10 @@ class TWin32PressObserver final : public IPressObserver {
 
   // Without the helper, 32-bit programs are still seen: a notice, not a failure.
   void StartHelper(const std::wstring& folder) {
-    const std::wstring path = folder + HelperProgram;
+    const std::wstring path = folder + HookHelper64;
     const std::string unseen = "; presses that 64-bit programs receive cannot be seen, those of 32-bit programs can";
     if (!FileExists(path)) {
-      FNotice = Narrow(HelperProgram) + " is missing beside the program (" + Narrow(path) + ")" + unseen;
+      FNotice = Narrow(HookHelper64) + " is missing beside the program (" + Narrow(path) + ")" + unseen;
       return;
     }
     // The helper's standard input is a pipe whose other end only this process

@@ -12,9 +12,9 @@ namespace qv::platform {
 
 namespace {
 
-std::atomic<bool> GRequested{false};
-HANDLE GStopEvent = nullptr;     // manual reset: set once a stop is requested
-HANDLE GStoppedEvent = nullptr;  // set when the catcher goes away
+std::atomic<bool> gRequested{false};
+HANDLE gStopEvent = nullptr;     // manual reset: set once a stop is requested
+HANDLE gStoppedEvent = nullptr;  // set when the catcher goes away
 
 // The system ends the process as soon as the handler returns from the
 // closing of its console (and after about five seconds in any case).
@@ -23,9 +23,9 @@ constexpr DWORD CloseGraceMs = 4000;
 BOOL WINAPI NoteStopRequest(DWORD type) {
   if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT && type != CTRL_CLOSE_EVENT) return FALSE;
   // A second request takes its usual course: the process ends.
-  if (GRequested.exchange(true)) return FALSE;
-  SetEvent(GStopEvent);
-  if (type == CTRL_CLOSE_EVENT) WaitForSingleObject(GStoppedEvent, CloseGraceMs);
+  if (gRequested.exchange(true)) return FALSE;
+  SetEvent(gStopEvent);
+  if (type == CTRL_CLOSE_EVENT) WaitForSingleObject(gStoppedEvent, CloseGraceMs);
   return TRUE;
 }
 
@@ -34,20 +34,20 @@ BOOL WINAPI NoteStopRequest(DWORD type) {
 TStopRequests::TStopRequests() {
   // Both events live as long as the process: the handler may still run on its
   // thread after the catcher is gone.
-  if (!GStopEvent) GStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (!GStoppedEvent) GStoppedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ResetEvent(GStopEvent);
-  ResetEvent(GStoppedEvent);
-  GRequested = false;
+  if (!gStopEvent) gStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!gStoppedEvent) gStoppedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ResetEvent(gStopEvent);
+  ResetEvent(gStoppedEvent);
+  gRequested = false;
   SetConsoleCtrlHandler(NoteStopRequest, TRUE);
 }
 
 TStopRequests::~TStopRequests() {
   SetConsoleCtrlHandler(NoteStopRequest, FALSE);
-  SetEvent(GStoppedEvent);
+  SetEvent(gStoppedEvent);
 }
 
-bool TStopRequests::Requested() const { return GRequested; }
+bool TStopRequests::Requested() const { return gRequested; }
 
 bool TStopRequests::WaitFor(std::chrono::milliseconds time) {
   using Clock = std::chrono::steady_clock;
@@ -56,7 +56,7 @@ bool TStopRequests::WaitFor(std::chrono::milliseconds time) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
     const DWORD wait = left >= static_cast<long long>(INFINITE) ? INFINITE - 1 : static_cast<DWORD>(left);
-    const DWORD woken = MsgWaitForMultipleObjects(1, &GStopEvent, FALSE, wait, QS_ALLINPUT);
+    const DWORD woken = MsgWaitForMultipleObjects(1, &gStopEvent, FALSE, wait, QS_ALLINPUT);
     if (woken == WAIT_OBJECT_0 + 1) {
       MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);

@@ -402,24 +402,8 @@ LRESULT TAboutWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TAboutWindow::Run() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  if (!GetClassInfoExW(instance, DialogClassName, &wc)) {
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = DialogClassName;
-    RegisterClassExW(&wc);
-  }
-  WNDCLASSEXW link{};
-  link.cbSize = sizeof(link);
-  if (!GetClassInfoExW(instance, ClickTextClassName, &link)) {
-    link.lpfnWndProc = ClickTextProc;
-    link.hInstance = instance;
-    link.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    link.lpszClassName = ClickTextClassName;
-    RegisterClassExW(&link);
-  }
+  RegisterClassOnce(instance, DialogClassName, WindowProc);
+  RegisterClassOnce(instance, ClickTextClassName, ClickTextProc);
 
   FDpi = WindowDpi(FOwner);
   CreateFonts();

@@ -1,11 +1,13 @@
 #include "ui/win32/Win32Gui.h"
 
+#include <commctrl.h>
 #include <wincodec.h>
 
 #include <algorithm>
 #include <array>
 
 #include "platform/Exception.h"
+#include "platform/win32/WideString.h"
 
 namespace qv::ui::win32 {
 
@@ -260,6 +262,21 @@ void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HB
   wc.hIconSm = smallIcon;
   wc.lpszClassName = name;
   if (!RegisterClassExW(&wc)) throw Exception("Cannot register the window class");
+}
+
+void SetListColumns(HWND list, std::span<const TListColumn> columns, UINT dpi) {
+  // The width a list column has when it is given none.
+  constexpr int DefaultColumnWidth = 50;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::wstring caption = platform::win32::Widen(columns[i].Caption);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+    column.fmt = LVCFMT_LEFT;
+    column.cx = Scale(columns[i].Width > 0 ? columns[i].Width : DefaultColumnWidth, dpi);
+    column.pszText = caption.data();
+    column.iSubItem = static_cast<int>(i);
+    SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+  }
 }
 
 void TFonts::Create(UINT dpi) {

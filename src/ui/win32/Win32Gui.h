@@ -5,9 +5,11 @@
 #include <windows.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 
+#include "ui/ViewTexts.h"
 #include "ui/dmMaster.h"
 
 namespace qv::ui::win32 {
@@ -101,7 +103,10 @@ std::wstring WindowText(HWND window);
 void RegisterClassOnce(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HBRUSH background = nullptr,
                        HICON icon = nullptr, HICON smallIcon = nullptr);
 
-// The fonts of the main window at one DPI.
+// Adds the columns to a list view in report mode, their widths scaled to the DPI.
+void SetListColumns(HWND list, std::span<const TListColumn> columns, UINT dpi);
+
+// The fonts of the main window and the identification window at one DPI.
 struct TFonts {
   TFont Window;     // the window font, Tahoma 8 pt
   TFont WindowBold;

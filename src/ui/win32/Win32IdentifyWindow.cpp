@@ -40,7 +40,7 @@ TIdentifyWindow::TIdentifyWindow(HINSTANCE instance, HWND owner, const TIdentify
                             CW_USEDEFAULT, 0, 0, owner, nullptr, instance, this);
   if (!FWindow) throw Exception("Cannot create the identification window");
   FDpi = WindowDpi(FWindow);
-  FFont.Reset(CreateUiFont(L"Tahoma", 8, false, FDpi));
+  FFonts.Create(FDpi);
   CreateControls(request);
 
   // The client size of the layout, centred on the owner.
@@ -72,23 +72,14 @@ void TIdentifyWindow::CreateControls(const TIdentifyDialogRequest& request) {
   auto create = [&](DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int id) {
     HWND control = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, FWindow,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Get()), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFonts.Window.Get()), FALSE);
     return control;
   };
   FExplanation = create(0, WC_STATICW, Widen(request.Explanation), SS_LEFT | SS_NOPREFIX, 0);
   FList = create(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                  WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER, 0);
   ListView_SetExtendedListViewStyle(FList, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
-  for (std::size_t i = 0; i < IdentifyListColumns.size(); ++i) {
-    std::wstring caption = Widen(IdentifyListColumns[i].Caption);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-    column.fmt = LVCFMT_LEFT;
-    column.cx = Scale(IdentifyListColumns[i].Width, FDpi);
-    column.pszText = caption.data();
-    column.iSubItem = static_cast<int>(i);
-    SendMessageW(FList, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-  }
+  SetListColumns(FList, IdentifyListColumns, FDpi);
   // Neither the box nor the button is a tab stop: the presses are meant for
   // the list, and a space must not tick the box.
   FKeep = create(0, WC_BUTTONW, Widen(KeepFromActingCaption), BS_AUTOCHECKBOX, KeepId);
@@ -114,7 +105,7 @@ void TIdentifyWindow::Layout() {
     const HDC dc = GetDC(FExplanation);
     RECT needed{0, 0, std::max(1, width), 0};
     {
-      TSelect font(dc, FFont);
+      TSelect font(dc, FFonts.Window);
       DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     }
     ReleaseDC(FExplanation, dc);

@@ -51,7 +51,7 @@ class TIdentifyWindow {
   HWND FClose = nullptr;
   TEvents FEvents;
   UINT FDpi = 96;
-  TFont FFont;
+  TFonts FFonts;
   bool FOffersKeep = false;
 };
 

@@ -140,14 +140,14 @@ void TMainWindow::CreateControls() {
                              0, 0, FPagePanels[0], nullptr, FInstance, nullptr);
   ListView_SetExtendedListViewStyle(FHotkeys,
                                     LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
-  SetColumns(FHotkeys, ResultListColumns);
+  SetListColumns(FHotkeys, ResultListColumns, FDpi);
   FRunTiming.CountPaints(FHotkeys);
 
   FGroups = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0, 0,
                             0, FPagePanels[1], nullptr, FInstance, nullptr);
   ListView_SetExtendedListViewStyle(FGroups, LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
-  SetColumns(FGroups, GroupListColumns);
+  SetListColumns(FGroups, GroupListColumns, FDpi);
 
   FHelp = CreateWindowExW(WS_EX_CLIENTEDGE, WC_EDITW, L"",
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
@@ -158,21 +158,6 @@ void TMainWindow::CreateControls() {
   // The page control lies beneath the pages that stand on it.
   SetWindowPos(FPages, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ShowPage(0);
-}
-
-void TMainWindow::SetColumns(HWND list, std::span<const TListColumn> columns) {
-  // The width a list column has when it is given none.
-  constexpr int DefaultColumnWidth = 50;
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    std::wstring caption = Widen(columns[i].Caption);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-    column.fmt = LVCFMT_LEFT;
-    column.cx = Scale(columns[i].Width > 0 ? columns[i].Width : DefaultColumnWidth, FDpi);
-    column.pszText = caption.data();
-    column.iSubItem = static_cast<int>(i);
-    SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-  }
 }
 
 void TMainWindow::ApplyDpi(UINT dpi) {

@@ -9,7 +9,6 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -106,7 +105,6 @@ class TMainWindow final : public IMainView {
   void DrawTab(const DRAWITEMSTRUCT& item);
   void ContextMenu(HWND source, POINT screen);
   void RunCommand(TActionId id);
-  void SetColumns(HWND list, std::span<const TListColumn> columns);
   void GetResultText(NMLVDISPINFOW& info) const;
   void ShowOwnerStatus(int row);
   // Splits the status bar: product and change fields as wide as their texts,

@@ -26,9 +26,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   for (wchar_t* at = path; *at; ++at) {
     if (*at == L'\\' || *at == L'/') name = at + 1;
   }
-  constexpr wchar_t library[] = L"QuorvelHook64.dll";
-  if (static_cast<std::size_t>(name - path) + sizeof(library) / sizeof(wchar_t) > MAX_PATH) return 2;
-  for (std::size_t i = 0; i < sizeof(library) / sizeof(wchar_t); ++i) name[i] = library[i];
+  constexpr std::size_t libraryLength = sizeof(HookLibrary64) / sizeof(wchar_t);
+  if (static_cast<std::size_t>(name - path) + libraryLength > MAX_PATH) return 2;
+  for (std::size_t i = 0; i < libraryLength; ++i) name[i] = HookLibrary64[i];
 
   const HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   const auto procedure =
