@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "platform/x11/X11GrabInfoKey.h"
 #include "platform/x11/X11Recording.h"
 #include "platform/x11/XcbConnection.h"
+#include "platform/x11/XInput2Grabs.h"
 
 namespace qv::platform {
 
@@ -101,28 +103,40 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
       : FConnection(std::move(connection)),
         FRoot(RootWindow(FConnection.get(), screen)),
         FDisplayName(std::move(displayName)) {
+    // Its answer arrives while the keyboard is read.
+    xcb_prefetch_extension_data(FConnection.get(), &xcb_input_id);
     LoadKeyboard();
+    FXInput2.emplace(FConnection.get(), FRoot);
   }
 
+  // Every grab of the combination, core and XInput 2, sent at once: none of
+  // the batch's shortcuts, whose answers must not differ from these.
   bool IsHeld(const THotkey& hotkey) override {
     RefreshIfRemapped();
-    bool held = false;
-    for (const TGrab& grab : GrabsOf(hotkey)) {
-      if (!Granted(SendGrab(grab))) {
-        held = true;
-        break;
-      }
-      SendRelease(grab);
-    }
+    const std::vector<TGrab> grabs = GrabsOf(hotkey);
+    const std::vector<xcb_void_cookie_t> core = SendGrabs(grabs);
+    const TXInput2Batch batch = SendXInput2(grabs);
+    const std::vector<bool> refused = Collect(core);
+    const std::vector<bool> refusedXInput2 = Collect(batch, grabs);
     Sync();
-    return held;
+    return std::find(refused.begin(), refused.end(), true) != refused.end() ||
+           std::find(refusedXInput2.begin(), refusedXInput2.end(), true) != refusedXInput2.end();
   }
 
-  // Two passes. The first grabs each key code of the batch once, under
-  // AnyModifier: the server refuses that exactly when another client holds the
-  // key under some modifiers (or holds every key), so a granted one clears all
-  // of the key's combinations at once, and most keys are free. The second
-  // tries the combinations on the refused keys grab by grab.
+  // Core grabs in two passes. The first grabs each key code of the batch
+  // once, under AnyModifier: the server refuses that exactly when another
+  // client holds the key under some modifiers (or holds every key), so a
+  // granted one clears all of the key's combinations at once, and most keys
+  // are free. The second tries the combinations on the refused keys grab by
+  // grab.
+  // XInput 2 grabs go the same way, one step wider: one grab of every key
+  // under every modifier state, refused exactly when another client holds an
+  // XInput 2 key grab on the root window at all; only then one per key under
+  // every modifier state; and on the keys refused that, one request per key
+  // carrying the modifier sets of all of the batch's combinations on it.
+  // Each XInput 2 pass travels with a core pass where one is left, so a
+  // display where nobody holds XInput 2 grabs costs one request more, and no
+  // round trip.
   std::vector<bool> AreHeld(std::span<const THotkey> hotkeys) override {
     RefreshIfRemapped();
     std::vector<TGrab> keys;
@@ -134,27 +148,54 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
         }
       }
     }
+    const std::vector<xcb_void_cookie_t> keyCookies = SendGrabs(keys);
+    const std::uint32_t anyModifier[] = {XInput2AnyModifier};
+    std::optional<TXInput2KeyGrabs::TCookie> everyKey;
+    if (FXInput2->Available()) everyKey = FXInput2->Send(XInput2AnyKey, anyModifier);
     std::array<bool, 256> taken{};
-    const std::vector<bool> keysRefused = Refused(keys);
+    const std::vector<bool> keysRefused = Collect(keyCookies);
     for (std::size_t k = 0; k < keys.size(); ++k) taken[keys[k].KeyCode] = keysRefused[k];
+    const bool anyTakenXInput2 = everyKey && !FXInput2->Refused(*everyKey, anyModifier).empty();
 
     std::vector<std::size_t> owners;
     std::vector<TGrab> grabs;
     for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-      const std::vector<std::uint32_t>& keyCodes = KeyCodesOf(hotkeys[i].KeyCode);
-      if (std::none_of(keyCodes.begin(), keyCodes.end(), [&taken](std::uint32_t key) { return taken[key]; })) continue;
-      for (const TGrab& grab : GrabsOf(hotkeys[i])) {
-        owners.push_back(i);
-        grabs.push_back(grab);
-      }
+      if (OnAnyOf(hotkeys[i], taken)) AddGrabs(i, hotkeys[i], owners, grabs);
+    }
+    const std::vector<xcb_void_cookie_t> cookies = SendGrabs(grabs);
+    std::vector<TXInput2KeyGrabs::TCookie> keyCookiesXInput2;
+    if (anyTakenXInput2) {
+      for (const TGrab& key : keys) keyCookiesXInput2.push_back(FXInput2->Send(key.KeyCode, anyModifier));
     }
     std::vector<bool> held(hotkeys.size(), false);
-    const std::vector<bool> refused = Refused(grabs);
+    const std::vector<bool> refused = Collect(cookies);
     for (std::size_t k = 0; k < grabs.size(); ++k) {
       if (refused[k]) held[owners[k]] = true;
     }
+    std::array<bool, 256> takenXInput2{};
+    for (std::size_t k = 0; k < keyCookiesXInput2.size(); ++k) {
+      takenXInput2[keys[k].KeyCode] = !FXInput2->Refused(keyCookiesXInput2[k], anyModifier).empty();
+    }
+
+    owners.clear();
+    grabs.clear();
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+      if (!held[i] && OnAnyOf(hotkeys[i], takenXInput2)) AddGrabs(i, hotkeys[i], owners, grabs);
+    }
+    const std::vector<bool> refusedXInput2 = Collect(SendXInput2(grabs), grabs);
+    for (std::size_t k = 0; k < grabs.size(); ++k) {
+      if (refusedXInput2[k]) held[owners[k]] = true;
+    }
     Sync();
     return held;
+  }
+
+  // Without XInput 2 no program can hold a combination that way: the core
+  // grabs tell all there is.
+  std::string Notice() const override {
+    if (FXInput2->Available()) return {};
+    return "The X server has no XInput 2, so only hotkeys taken with core key grabs were tested; no program can "
+           "take them otherwise there.";
   }
 
   // The server's own list of passive grabs, asked for through its log.
@@ -349,23 +390,89 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
     return found->second;
   }
 
-  // Which of the grabs the server refuses. Overlapped: every request is sent
-  // before the first answer is read, so a pass costs about one round trip.
-  // Each grab is followed at once by its release -- which only ever releases a
-  // grab of this client, so it is harmless after a refusal -- so the server
-  // never holds more than one of our grabs at a time. (Holding them all until
-  // the end would make the server compare each new grab with thousands of
-  // ours, slower than one at a time.)
-  std::vector<bool> Refused(const std::vector<TGrab>& grabs) {
+  // Whether one of the combination's key codes is marked.
+  bool OnAnyOf(const THotkey& hotkey, const std::array<bool, 256>& marked) const {
+    const std::vector<std::uint32_t>& keyCodes = KeyCodesOf(hotkey.KeyCode);
+    return std::any_of(keyCodes.begin(), keyCodes.end(), [&marked](std::uint32_t key) { return marked[key]; });
+  }
+
+  // Appends the grabs of the batch's combination `index`, each with its owner.
+  void AddGrabs(std::size_t index, const THotkey& hotkey, std::vector<std::size_t>& owners,
+                std::vector<TGrab>& grabs) const {
+    for (const TGrab& grab : GrabsOf(hotkey)) {
+      owners.push_back(index);
+      grabs.push_back(grab);
+    }
+  }
+
+  // Core grabs, overlapped: every request is sent before the first answer is
+  // read (Collect), so a pass costs about one round trip. Each grab is
+  // followed at once by its release -- which only ever releases a grab of
+  // this client, so it is harmless after a refusal -- so the server never
+  // holds more than one of our grabs at a time. (Holding them all until the
+  // end would make the server compare each new grab with thousands of ours,
+  // slower than one at a time.)
+  std::vector<xcb_void_cookie_t> SendGrabs(const std::vector<TGrab>& grabs) {
     std::vector<xcb_void_cookie_t> cookies;
     cookies.reserve(grabs.size());
     for (const TGrab& grab : grabs) {
       cookies.push_back(SendGrab(grab));
       SendRelease(grab);
     }
+    return cookies;
+  }
+
+  // Which of the grabs the server refused, in the order sent.
+  std::vector<bool> Collect(const std::vector<xcb_void_cookie_t>& cookies) {
     std::vector<bool> refused;
-    refused.reserve(grabs.size());
+    refused.reserve(cookies.size());
     for (const xcb_void_cookie_t cookie : cookies) refused.push_back(!Granted(cookie));
+    return refused;
+  }
+
+  // The same grabs as XInput 2 grabs, in flight: one request per key code,
+  // carrying the modifier sets of every grab on it. Empty where the server
+  // has no XInput 2.
+  struct TXInput2Batch {
+    std::vector<xcb_keycode_t> Keys;
+    std::vector<std::vector<std::uint32_t>> Modifiers;
+    std::vector<TXInput2KeyGrabs::TCookie> Cookies;
+  };
+
+  TXInput2Batch SendXInput2(const std::vector<TGrab>& grabs) {
+    TXInput2Batch batch;
+    if (!FXInput2->Available()) return batch;
+    std::array<int, 256> slot;
+    slot.fill(-1);
+    for (const TGrab& grab : grabs) {
+      if (slot[grab.KeyCode] < 0) {
+        slot[grab.KeyCode] = static_cast<int>(batch.Keys.size());
+        batch.Keys.push_back(grab.KeyCode);
+        batch.Modifiers.emplace_back();
+      }
+      std::vector<std::uint32_t>& modifiers = batch.Modifiers[static_cast<std::size_t>(slot[grab.KeyCode])];
+      if (std::find(modifiers.begin(), modifiers.end(), grab.Mask) == modifiers.end()) {
+        modifiers.push_back(grab.Mask);
+      }
+    }
+    for (std::size_t k = 0; k < batch.Keys.size(); ++k) {
+      batch.Cookies.push_back(FXInput2->Send(batch.Keys[k], batch.Modifiers[k]));
+    }
+    return batch;
+  }
+
+  // Which of the grabs the server refused as XInput 2 grabs, in their order.
+  std::vector<bool> Collect(const TXInput2Batch& batch, const std::vector<TGrab>& grabs) {
+    std::vector<bool> refused(grabs.size(), false);
+    for (std::size_t k = 0; k < batch.Keys.size(); ++k) {
+      const std::vector<std::uint32_t> failed = FXInput2->Refused(batch.Cookies[k], batch.Modifiers[k]);
+      for (std::size_t g = 0; g < grabs.size() && !failed.empty(); ++g) {
+        if (grabs[g].KeyCode == batch.Keys[k] &&
+            std::find(failed.begin(), failed.end(), grabs[g].Mask) != failed.end()) {
+          refused[g] = true;
+        }
+      }
+    }
     return refused;
   }
 
@@ -399,6 +506,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
   std::string FDisplayName;
   TKeySymbols FKeySymbols;
   TModifierMasks FMasks;
+  std::optional<TXInput2KeyGrabs> FXInput2;
 };
 
 }  // namespace
