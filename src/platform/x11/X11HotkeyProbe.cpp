@@ -129,14 +129,17 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
   // granted one clears all of the key's combinations at once, and most keys
   // are free. The second tries the combinations on the refused keys grab by
   // grab.
-  // XInput 2 grabs go the same way, one step wider: one grab of every key
-  // under every modifier state, refused exactly when another client holds an
-  // XInput 2 key grab on the root window at all; only then one per key under
-  // every modifier state; and on the keys refused that, one request per key
-  // carrying the modifier sets of all of the batch's combinations on it.
-  // Each XInput 2 pass travels with a core pass where one is left, so a
-  // display where nobody holds XInput 2 grabs costs one request more, and no
-  // round trip.
+  // XInput 2 grabs narrow down the same way, from one grab of every key under
+  // every modifier state, which the server refuses exactly when another
+  // client holds an XInput 2 key grab on the root window at all. Only then
+  // come a grab of each key under every modifier state and a grab of every
+  // key under each modifier set of the batch; and a combination is tried
+  // grab by grab (one request per key) only where both its key and its
+  // modifier set were refused. Each pass travels with a core pass where one
+  // is left, so a display where nobody holds XInput 2 grabs costs one request
+  // more and no round trip. Where somebody does, every grab of ours costs the
+  // server a walk through all the grabs on the root window, so the fewer the
+  // better.
   std::vector<bool> AreHeld(std::span<const THotkey> hotkeys) override {
     RefreshIfRemapped();
     std::vector<TGrab> keys;
@@ -150,12 +153,12 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
     }
     const std::vector<xcb_void_cookie_t> keyCookies = SendGrabs(keys);
     const std::uint32_t anyModifier[] = {XInput2AnyModifier};
-    std::optional<TXInput2KeyGrabs::TCookie> everyKey;
-    if (FXInput2->Available()) everyKey = FXInput2->Send(XInput2AnyKey, anyModifier);
+    std::optional<TXInput2KeyGrabs::TCookie> everything;
+    if (FXInput2->Available()) everything = FXInput2->Send(XInput2AnyKey, anyModifier);
     std::array<bool, 256> taken{};
     const std::vector<bool> keysRefused = Collect(keyCookies);
     for (std::size_t k = 0; k < keys.size(); ++k) taken[keys[k].KeyCode] = keysRefused[k];
-    const bool anyTakenXInput2 = everyKey && !FXInput2->Refused(*everyKey, anyModifier).empty();
+    const bool anyTakenXInput2 = everything && !FXInput2->Refused(*everything, anyModifier).empty();
 
     std::vector<std::size_t> owners;
     std::vector<TGrab> grabs;
@@ -164,23 +167,43 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
     }
     const std::vector<xcb_void_cookie_t> cookies = SendGrabs(grabs);
     std::vector<TXInput2KeyGrabs::TCookie> keyCookiesXInput2;
+    std::vector<std::uint32_t> masks;
+    std::optional<TXInput2KeyGrabs::TCookie> masksCookie;
     if (anyTakenXInput2) {
       for (const TGrab& key : keys) keyCookiesXInput2.push_back(FXInput2->Send(key.KeyCode, anyModifier));
+      std::array<bool, 16> chords{};
+      for (const THotkey& hotkey : hotkeys) {
+        if (std::exchange(chords[hotkey.Modifiers & 15], true)) continue;
+        for (const std::uint16_t mask : MasksOf(hotkey.Modifiers)) {
+          if (std::find(masks.begin(), masks.end(), mask) == masks.end()) masks.push_back(mask);
+        }
+      }
+      masksCookie = FXInput2->Send(XInput2AnyKey, masks);
     }
     std::vector<bool> held(hotkeys.size(), false);
     const std::vector<bool> refused = Collect(cookies);
     for (std::size_t k = 0; k < grabs.size(); ++k) {
       if (refused[k]) held[owners[k]] = true;
     }
-    std::array<bool, 256> takenXInput2{};
+    std::array<bool, 256> keysTakenXInput2{};
     for (std::size_t k = 0; k < keyCookiesXInput2.size(); ++k) {
-      takenXInput2[keys[k].KeyCode] = !FXInput2->Refused(keyCookiesXInput2[k], anyModifier).empty();
+      keysTakenXInput2[keys[k].KeyCode] = !FXInput2->Refused(keyCookiesXInput2[k], anyModifier).empty();
+    }
+    std::array<bool, 256> masksTakenXInput2{};
+    if (masksCookie) {
+      for (const std::uint32_t mask : FXInput2->Refused(*masksCookie, masks)) masksTakenXInput2[mask & 0xFF] = true;
     }
 
     owners.clear();
     grabs.clear();
     for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-      if (!held[i] && OnAnyOf(hotkeys[i], takenXInput2)) AddGrabs(i, hotkeys[i], owners, grabs);
+      if (held[i] || !OnAnyOf(hotkeys[i], keysTakenXInput2)) continue;
+      for (const TGrab& grab : GrabsOf(hotkeys[i])) {
+        if (keysTakenXInput2[grab.KeyCode] && masksTakenXInput2[grab.Mask]) {
+          owners.push_back(i);
+          grabs.push_back(grab);
+        }
+      }
     }
     const std::vector<bool> refusedXInput2 = Collect(SendXInput2(grabs), grabs);
     for (std::size_t k = 0; k < grabs.size(); ++k) {
@@ -350,14 +373,24 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
   // wants its hotkey to work with CapsLock or NumLock on grabs those too.
   // Empty when nobody could hold it (a modifier or the key missing here).
   std::vector<TGrab> GrabsOf(const THotkey& hotkey) const {
+    const std::vector<std::uint16_t> masks = MasksOf(hotkey.Modifiers);
+    std::vector<TGrab> grabs;
+    for (const std::uint32_t keyCode : KeyCodesOf(hotkey.KeyCode)) {
+      for (const std::uint16_t mask : masks) grabs.push_back({static_cast<xcb_keycode_t>(keyCode), mask});
+    }
+    return grabs;
+  }
+
+  // The modifier masks of those grabs: empty when a modifier is missing here.
+  std::vector<std::uint16_t> MasksOf(std::uint16_t modifiers) const {
     std::uint16_t base = 0;
-    if (hotkey.Modifiers & MOD_SHIFT_FLAG) base |= XCB_MOD_MASK_SHIFT;
-    if (hotkey.Modifiers & MOD_CONTROL_FLAG) base |= XCB_MOD_MASK_CONTROL;
-    if (hotkey.Modifiers & MOD_ALT_FLAG) {
+    if (modifiers & MOD_SHIFT_FLAG) base |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & MOD_CONTROL_FLAG) base |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & MOD_ALT_FLAG) {
       if (!FMasks.Alt) return {};
       base |= FMasks.Alt;
     }
-    if (hotkey.Modifiers & MOD_WIN_FLAG) {
+    if (modifiers & MOD_WIN_FLAG) {
       if (!FMasks.Win) return {};
       base |= FMasks.Win;
     }
@@ -367,17 +400,15 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
         locks.push_back(lock);
       }
     }
-    std::vector<TGrab> grabs;
-    for (const std::uint32_t keyCode : KeyCodesOf(hotkey.KeyCode)) {
-      for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
-        std::uint16_t mask = base;
-        for (std::size_t i = 0; i < locks.size(); ++i) {
-          if (subset & (1u << i)) mask |= locks[i];
-        }
-        grabs.push_back({static_cast<xcb_keycode_t>(keyCode), mask});
+    std::vector<std::uint16_t> masks;
+    for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
+      std::uint16_t mask = base;
+      for (std::size_t i = 0; i < locks.size(); ++i) {
+        if (subset & (1u << i)) mask |= locks[i];
       }
+      masks.push_back(mask);
     }
-    return grabs;
+    return masks;
   }
 
   // The key codes of a virtual key, looked up once per keyboard mapping: a run

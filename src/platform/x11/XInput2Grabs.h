@@ -32,11 +32,12 @@ class TXInput2KeyGrabs {
   // XInput 2 grab, and Send must not be called.
   bool Available() const { return FAvailable; }
 
-  // Sends one passive grab of the key code under each modifier set (core
-  // modifier bits, or XInput2AnyModifier), followed at once by its release:
-  // the release only ever removes grabs of this client, so it is harmless for
-  // the sets the server refused, and the server never holds more than one
-  // request's worth of ours. Nothing is waited for.
+  // Sends one passive grab of the key code (or XInput2AnyKey) under each
+  // modifier set (core modifier bits, or XInput2AnyModifier), followed at
+  // once by the release of every XInput 2 key grab of ours on that key (on
+  // every key for XInput2AnyKey): a release only ever removes grabs of this
+  // client, so it is harmless for the sets the server refused, and the server
+  // never holds more than one request's worth of ours. Nothing is waited for.
   TCookie Send(std::uint8_t keyCode, std::span<const std::uint32_t> modifiers);
 
   // The modifier sets of that request that the server refused: another client
