@@ -163,7 +163,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
     std::vector<std::size_t> owners;
     std::vector<TGrab> grabs;
     for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-      if (OnAnyOf(hotkeys[i], taken)) AddGrabs(i, hotkeys[i], owners, grabs);
+      if (OnAnyOf(hotkeys[i], taken)) AddGrabs(i, hotkeys[i], [](const TGrab&) { return true; }, owners, grabs);
     }
     const std::vector<xcb_void_cookie_t> cookies = SendGrabs(grabs);
     std::vector<TXInput2KeyGrabs::TCookie> keyCookiesXInput2;
@@ -198,12 +198,10 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
     grabs.clear();
     for (std::size_t i = 0; i < hotkeys.size(); ++i) {
       if (held[i] || !OnAnyOf(hotkeys[i], keysTakenXInput2)) continue;
-      for (const TGrab& grab : GrabsOf(hotkeys[i])) {
-        if (keysTakenXInput2[grab.KeyCode] && masksTakenXInput2[grab.Mask]) {
-          owners.push_back(i);
-          grabs.push_back(grab);
-        }
-      }
+      const auto bothTaken = [&](const TGrab& grab) {
+        return keysTakenXInput2[grab.KeyCode] && masksTakenXInput2[grab.Mask];
+      };
+      AddGrabs(i, hotkeys[i], bothTaken, owners, grabs);
     }
     const std::vector<bool> refusedXInput2 = Collect(SendXInput2(grabs), grabs);
     for (std::size_t k = 0; k < grabs.size(); ++k) {
@@ -213,12 +211,10 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
     return held;
   }
 
-  // Without XInput 2 no program can hold a combination that way: the core
-  // grabs tell all there is.
+  // Without XInput 2 no program can hold a combination that way either.
   std::string Notice() const override {
     if (FXInput2->Available()) return {};
-    return "The X server has no XInput 2, so only hotkeys taken with core key grabs were tested; no program can "
-           "take them otherwise there.";
+    return "The X server has no XInput 2, so hotkeys were tried with core key grabs only.";
   }
 
   // The server's own list of passive grabs, asked for through its log.
@@ -427,10 +423,13 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
     return std::any_of(keyCodes.begin(), keyCodes.end(), [&marked](std::uint32_t key) { return marked[key]; });
   }
 
-  // Appends the grabs of the batch's combination `index`, each with its owner.
-  void AddGrabs(std::size_t index, const THotkey& hotkey, std::vector<std::size_t>& owners,
+  // Appends those grabs of the batch's combination `index` that are wanted,
+  // each with its owner.
+  template <typename TWanted>
+  void AddGrabs(std::size_t index, const THotkey& hotkey, const TWanted& wanted, std::vector<std::size_t>& owners,
                 std::vector<TGrab>& grabs) const {
     for (const TGrab& grab : GrabsOf(hotkey)) {
+      if (!wanted(grab)) continue;
       owners.push_back(index);
       grabs.push_back(grab);
     }
