@@ -16,7 +16,7 @@
 // --xi2 DEVICE makes the combinations after it XInput 2 passive key grabs
 // instead, as GNOME's window manager takes its bindings, for DEVICE: all
 // (XIAllDevices), masters (XIAllMasterDevices), keyboard (the virtual core
-// keyboard), slave (a slave keyboard of it) or a device id; there "any" is
+// keyboard), slave (the first slave keyboard) or a device id; there "any" is
 // XIAnyModifier. --core goes back to core grabs for the combinations after it.
 //
 // Prints "ready" once every grab was granted; exits 1 with a message if one
@@ -45,8 +45,7 @@ struct TModifierBits {
   std::uint16_t Alt = 0, Win = 0, NumLock = 0, ScrollLock = 0;
 };
 
-// Core grabs are for device 0 here, which no XInput 2 device is: XIAllDevices
-// is 0 as well, but that is never held together with a core grab.
+// The device of a core grab: no XInput 2 device id is negative.
 constexpr int CoreGrab = -1;
 
 struct TGrab {
