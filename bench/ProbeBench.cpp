@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
     const double singleMedian = Median(single);
     std::cout << std::fixed << std::setprecision(1) << hotkeys.size() << " combinations, " << held << " held, "
               << rounds << " rounds\n"
-              << "one batch (pipelined where the probe can): median " << batchMedian << " ms\n"
+              << "one batch (pipelined where the probe can): median " << std::setprecision(3) << batchMedian
+              << " ms\n"
+              << std::setprecision(1)
               << "one at a time:                            median " << singleMedian << " ms\n"
               << "ratio: " << std::setprecision(2) << singleMedian / batchMedian << "\n"
               << std::setprecision(1) << "building the key list (with key names): median " << Median(building)

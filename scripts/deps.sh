@@ -4,7 +4,7 @@
 # What the Linux build and its tests need.
 QV_LINUX_PACKAGES="
   cmake ninja-build g++ pkg-config file xkb-data
-  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-xtest0-dev libxcb-record0-dev libxcb-res0-dev libxkbcommon-dev libsm-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xkb-dev libxcb-xtest0-dev libxcb-record0-dev libxcb-res0-dev libxcb-xinput-dev libxkbcommon-dev libsm-dev
   libcli11-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
   xvfb xauth x11-utils x11-xkb-utils xdotool xclip

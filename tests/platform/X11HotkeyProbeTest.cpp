@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <thread>
 #include <string>
@@ -130,21 +131,6 @@ class X11HotkeyProbe : public testing::TPrivateXServerTest {
   }
 };
 
-TEST_F(X11HotkeyProbe, ReportsExactlyWhatAnotherProgramHolds) {
-  const testing::THotkeyHolder holder(HolderArgs());
-  ASSERT_TRUE(holder.Ready()) << holder.Output();
-  const auto probe = platform::CreateNativeProbes().Probe;
-  const std::vector<THotkey> batch = Batch();
-
-  const std::vector<bool> pipelined = probe->AreHeld(batch);
-
-  ASSERT_EQ(pipelined.size(), batch.size());
-  for (std::size_t i = 0; i < batch.size(); ++i) {
-    EXPECT_EQ(pipelined[i], ExpectedHeld(batch[i])) << Describe(batch[i]);
-    EXPECT_EQ(probe->IsHeld(batch[i]), pipelined[i]) << "one at a time: " << Describe(batch[i]);
-  }
-}
-
 // A window asks for the presses on a timer, without waiting: what has
 // arrived by then must come out at once, in order.
 TEST_F(X11HotkeyProbe, AnObserverHandsOverWhatArrivedWithoutWaiting) {
@@ -168,8 +154,54 @@ TEST_F(X11HotkeyProbe, AnObserverHandsOverWhatArrivedWithoutWaiting) {
   EXPECT_FALSE(observer->NextPress(std::chrono::milliseconds(0)));
 }
 
-TEST_F(X11HotkeyProbe, SameAnswersTwiceAndNothingLeftBehind) {
-  const testing::THotkeyHolder holder(HolderArgs());
+// How the other program grabs: with core grabs, or with XInput 2 grabs for
+// some device, as the window managers of GNOME, Cinnamon and Budgie take
+// theirs. The server never compares the one kind with the other. Under
+// XInput 2 the holder's "any" is XIAnyModifier.
+struct TGrabKind {
+  const char* Name;
+  std::vector<std::string> HolderOptions;
+};
+
+void PrintTo(const TGrabKind& kind, std::ostream* out) { *out << kind.Name; }
+
+const TGrabKind GrabKinds[] = {
+    {"Core", {}},
+    {"XInput2AllMasters", {"--xi2", "masters"}},
+    {"XInput2CoreKeyboard", {"--xi2", "keyboard"}},
+    {"XInput2SlaveKeyboard", {"--xi2", "slave"}},
+    {"XInput2AllDevices", {"--xi2", "all"}},
+};
+
+class X11HotkeyProbeAgainst : public X11HotkeyProbe, public ::testing::WithParamInterface<TGrabKind> {
+ protected:
+  // A holder that grabs the combinations the way of this test's kind.
+  static std::vector<std::string> Grabbing(std::vector<std::string> args) {
+    args.insert(args.begin(), GetParam().HolderOptions.begin(), GetParam().HolderOptions.end());
+    return args;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(GrabKinds, X11HotkeyProbeAgainst, ::testing::ValuesIn(GrabKinds),
+                         [](const ::testing::TestParamInfo<TGrabKind>& kind) { return kind.param.Name; });
+
+TEST_P(X11HotkeyProbeAgainst, ReportsExactlyWhatAnotherProgramHolds) {
+  const testing::THotkeyHolder holder(Grabbing(HolderArgs()));
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  const auto probe = platform::CreateNativeProbes().Probe;
+  const std::vector<THotkey> batch = Batch();
+
+  const std::vector<bool> pipelined = probe->AreHeld(batch);
+
+  ASSERT_EQ(pipelined.size(), batch.size());
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    EXPECT_EQ(pipelined[i], ExpectedHeld(batch[i])) << Describe(batch[i]);
+    EXPECT_EQ(probe->IsHeld(batch[i]), pipelined[i]) << "one at a time: " << Describe(batch[i]);
+  }
+}
+
+TEST_P(X11HotkeyProbeAgainst, SameAnswersTwiceAndNothingLeftBehind) {
+  const testing::THotkeyHolder holder(Grabbing(HolderArgs()));
   ASSERT_TRUE(holder.Ready()) << holder.Output();
   const auto probe = platform::CreateNativeProbes().Probe;
   const std::vector<THotkey> batch = Batch();
@@ -179,17 +211,34 @@ TEST_F(X11HotkeyProbe, SameAnswersTwiceAndNothingLeftBehind) {
   EXPECT_EQ(probe->AreHeld(batch), first);
 
   // Every combination reported free, with all its lock variants, is free for
-  // the next program: the probe released everything it was granted.
-  std::vector<std::string> freeArgs = {"--skip-missing"};
+  // the next program that grabs the same way, while the probe is still
+  // connected: the probe released everything it was granted.
+  std::vector<std::string> freeArgs = Grabbing({"--skip-missing"});
   for (std::size_t i = 0; i < batch.size(); ++i) {
     if (!first[i] && !testing::HolderArgOf(batch[i]).empty()) freeArgs.push_back(testing::HolderArgOf(batch[i]));
   }
   ASSERT_GT(freeArgs.size(), batch.size() / 2);
   const testing::THotkeyHolder second(freeArgs);
   EXPECT_TRUE(second.Ready()) << second.Output();
-  // The same kind of request is refused for a combination that is held.
-  const testing::THotkeyHolder refused({testing::HolderArgOf({FlagCtrl, 0x74})});
+  // The same kind of request is refused for a combination that is held: the
+  // other program still holds what it held.
+  const testing::THotkeyHolder refused(Grabbing({testing::HolderArgOf({FlagCtrl, 0x74})}));
   EXPECT_FALSE(refused.Ready()) << refused.Output();
+}
+
+// A program may grab every key at once (AnyKey) under some modifiers: then
+// each combination of exactly those modifiers is held, whatever the key, and
+// the other combinations on the same keys stay free.
+TEST_P(X11HotkeyProbeAgainst, AGrabOfEveryKeyHoldsItsChordOnEveryKey) {
+  const testing::THotkeyHolder holder(Grabbing({"ctrl+alt:#0"}));
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  ExpectAnswers({{{FlagAlt | FlagCtrl, 'T'}, true},
+                 {{FlagAlt | FlagCtrl, 0x7B}, true},
+                 {{FlagAlt | FlagCtrl, 0xBA}, true},
+                 {{FlagAlt | FlagCtrl, 0x61}, true},
+                 {{FlagCtrl, 'T'}, false},
+                 {{FlagAlt | FlagCtrl | FlagShift, 'T'}, false},
+                 {{0, 0x7B}, false}});
 }
 
 // Alt, Win and NumLock are whatever ModN the server's modifier map says.
@@ -242,21 +291,6 @@ TEST_F(X11HotkeyProbe, AltFallsBackToMetasModifier) {
   const testing::THotkeyHolder holder({"mod3:t", "mod1:u"});
   ASSERT_TRUE(holder.Ready()) << holder.Output();
   ExpectAnswers({{{FlagAlt, 'T'}, true}, {{FlagAlt, 'U'}, false}, {{FlagAlt | FlagShift, 'T'}, false}});
-}
-
-// A program may grab every key at once (AnyKey) under some modifiers: then
-// each combination of exactly those modifiers is held, whatever the key, and
-// the other combinations on the same keys stay free.
-TEST_F(X11HotkeyProbe, AGrabOfEveryKeyHoldsItsChordOnEveryKey) {
-  const testing::THotkeyHolder holder({"ctrl+alt:#0"});
-  ASSERT_TRUE(holder.Ready()) << holder.Output();
-  ExpectAnswers({{{FlagAlt | FlagCtrl, 'T'}, true},
-                 {{FlagAlt | FlagCtrl, 0x7B}, true},
-                 {{FlagAlt | FlagCtrl, 0xBA}, true},
-                 {{FlagAlt | FlagCtrl, 0x61}, true},
-                 {{FlagCtrl, 'T'}, false},
-                 {{FlagAlt | FlagCtrl | FlagShift, 'T'}, false},
-                 {{0, 0x7B}, false}});
 }
 
 // A probe made before the layout changed finds the letters where they are now.

@@ -2,7 +2,7 @@
 // program does (passive key grabs on the root window), until it is killed or
 // its standard input (when that is a pipe or a terminal) is closed.
 //
-//   x11_hotkey_holder [--skip-missing] [--window CLASS] MODIFIERS:KEY...
+//   x11_hotkey_holder [--skip-missing] [--window CLASS] [--xi2 DEVICE | --core] MODIFIERS:KEY...
 //
 // MODIFIERS: "+"-separated words: none, shift, lock (or caps), ctrl, alt, win
 // (or super), num (or numlock), scroll, mod1 to mod5, any (AnyModifier), a
@@ -13,6 +13,11 @@
 // modifier this keyboard lacks instead of failing. --window maps a top-level
 // window whose WM_CLASS is "x11_hotkey_holder", CLASS, as a program with a
 // window of its own has (once a window manager, if one runs, has framed it).
+// --xi2 DEVICE makes the combinations after it XInput 2 passive key grabs
+// instead, as GNOME's window manager takes its bindings, for DEVICE: all
+// (XIAllDevices), masters (XIAllMasterDevices), keyboard (the virtual core
+// keyboard), slave (the first slave keyboard) or a device id; there "any" is
+// XIAnyModifier. --core goes back to core grabs for the combinations after it.
 //
 // Prints "ready" once every grab was granted; exits 1 with a message if one
 // was refused.
@@ -22,6 +27,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
@@ -39,10 +45,14 @@ struct TModifierBits {
   std::uint16_t Alt = 0, Win = 0, NumLock = 0, ScrollLock = 0;
 };
 
+// The device of a core grab: no XInput 2 device id is negative.
+constexpr int CoreGrab = -1;
+
 struct TGrab {
   std::string Arg;
   xcb_keycode_t KeyCode;
-  std::uint16_t Mask;
+  std::uint32_t Mask;
+  int Device = CoreGrab;  // or the XInput 2 device
 };
 
 TModifierBits ReadModifierBits(xcb_connection_t* connection, xcb_key_symbols_t* symbols) {
@@ -77,7 +87,7 @@ TModifierBits ReadModifierBits(xcb_connection_t* connection, xcb_key_symbols_t* 
 
 // The mask of one modifier word; nullopt for an unknown word, 0 for a modifier
 // this server does not have.
-std::optional<std::uint16_t> ModifierMask(const std::string& word, const TModifierBits& bits) {
+std::optional<std::uint32_t> ModifierMask(const std::string& word, const TModifierBits& bits, bool xinput2) {
   if (word == "none" || word.empty()) return 0;
   if (word == "shift") return XCB_MOD_MASK_SHIFT;
   if (word == "lock" || word == "caps") return XCB_MOD_MASK_LOCK;
@@ -86,13 +96,13 @@ std::optional<std::uint16_t> ModifierMask(const std::string& word, const TModifi
   if (word == "win" || word == "super") return bits.Win;
   if (word == "num" || word == "numlock") return bits.NumLock;
   if (word == "scroll") return bits.ScrollLock;
-  if (word == "any") return XCB_MOD_MASK_ANY;
+  if (word == "any") return xinput2 ? std::uint32_t(XCB_INPUT_MODIFIER_MASK_ANY) : std::uint32_t(XCB_MOD_MASK_ANY);
   if (word.size() == 4 && word.compare(0, 3, "mod") == 0 && word[3] >= '1' && word[3] <= '5') {
     return static_cast<std::uint16_t>(XCB_MOD_MASK_1 << (word[3] - '1'));
   }
   char* end = nullptr;
   const unsigned long value = std::strtoul(word.c_str(), &end, 0);
-  if (*end == '\0' && value <= 0xFFFF) return static_cast<std::uint16_t>(value);
+  if (*end == '\0' && value <= (xinput2 ? 0xFFFFFFFFul : 0xFFFFul)) return static_cast<std::uint32_t>(value);
   return std::nullopt;
 }
 
@@ -125,10 +135,10 @@ std::vector<xcb_keycode_t> KeyCodes(const std::string& key, xcb_key_symbols_t* s
 
 // The grabs of one MODIFIERS:KEY argument.
 std::vector<TGrab> GrabsOf(const std::string& arg, const TModifierBits& bits, xcb_key_symbols_t* symbols,
-                           bool skipMissing) {
+                           bool skipMissing, int device) {
   const std::size_t colon = arg.rfind(':');
   if (colon == std::string::npos) Fail("expected MODIFIERS:KEY, got \"" + arg + "\"");
-  std::uint16_t mask = 0;
+  std::uint32_t mask = 0;
   bool withLocks = false;
   const std::string modifiers = arg.substr(0, colon);
   for (std::size_t start = 0; start <= modifiers.size();) {
@@ -140,7 +150,7 @@ std::vector<TGrab> GrabsOf(const std::string& arg, const TModifierBits& bits, xc
       withLocks = true;
       continue;
     }
-    const std::optional<std::uint16_t> bit = ModifierMask(word, bits);
+    const std::optional<std::uint32_t> bit = ModifierMask(word, bits, device != CoreGrab);
     if (!bit) Fail("unknown modifier \"" + word + "\" in \"" + arg + "\"");
     const bool movable =
         word == "alt" || word == "win" || word == "super" || word == "num" || word == "numlock" || word == "scroll";
@@ -155,7 +165,7 @@ std::vector<TGrab> GrabsOf(const std::string& arg, const TModifierBits& bits, xc
     if (skipMissing) return {};
     Fail("no key of this keyboard carries \"" + arg.substr(colon + 1) + "\"");
   }
-  std::vector<std::uint16_t> variants{mask};
+  std::vector<std::uint32_t> variants{mask};
   if (withLocks) {
     for (const std::uint16_t lock : {std::uint16_t(XCB_MOD_MASK_LOCK), bits.NumLock, bits.ScrollLock}) {
       if (lock == 0 || (lock & mask) != 0) continue;
@@ -165,9 +175,45 @@ std::vector<TGrab> GrabsOf(const std::string& arg, const TModifierBits& bits, xc
   }
   std::vector<TGrab> grabs;
   for (const xcb_keycode_t keyCode : keyCodes) {
-    for (const std::uint16_t variant : variants) grabs.push_back({arg, keyCode, variant});
+    for (const std::uint32_t variant : variants) grabs.push_back({arg, keyCode, variant, device});
   }
   return grabs;
+}
+
+// The XInput 2 device of a --xi2 word. Asks for XInput 2.0 first, as a
+// client of it must.
+int XInput2Device(xcb_connection_t* connection, const std::string& word) {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_input_id);
+  if (!extension || !extension->present) Fail("the X server has no XInput extension");
+  xcb_input_xi_query_version_reply_t* version =
+      xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 0), nullptr);
+  const bool xinput2 = version && version->major_version >= 2;
+  std::free(version);
+  if (!xinput2) Fail("the X server has no XInput 2");
+  if (word == "all") return XCB_INPUT_DEVICE_ALL;
+  if (word == "masters") return XCB_INPUT_DEVICE_ALL_MASTER;
+  if (word != "keyboard" && word != "slave") {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(word.c_str(), &end, 0);
+    if (word.empty() || *end != '\0' || id > 0xFFFF) Fail("unknown device \"" + word + "\"");
+    return static_cast<int>(id);
+  }
+  const std::uint16_t type =
+      word == "keyboard" ? XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD : XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD;
+  xcb_input_xi_query_device_reply_t* devices =
+      xcb_input_xi_query_device_reply(connection, xcb_input_xi_query_device(connection, XCB_INPUT_DEVICE_ALL), nullptr);
+  int found = -1;
+  for (xcb_input_xi_device_info_iterator_t it = xcb_input_xi_query_device_infos_iterator(devices);
+       devices && it.rem > 0 && found < 0; xcb_input_xi_device_info_next(&it)) {
+    if (it.data->type != type) continue;
+    found = it.data->deviceid;
+    const std::string name(xcb_input_xi_device_info_name(it.data),
+                           static_cast<std::size_t>(xcb_input_xi_device_info_name_length(it.data)));
+    std::fprintf(stderr, "x11_hotkey_holder: XInput 2 grabs on device %d, \"%s\"\n", found, name.c_str());
+  }
+  std::free(devices);
+  if (found < 0) Fail("the X server has no " + word + " device");
+  return found;
 }
 
 // Maps a window with the class and waits until it is shown: with a window
@@ -199,18 +245,6 @@ bool WatchStandardInput() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args;
-  bool skipMissing = false;
-  std::optional<std::string> windowClass;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--skip-missing") == 0) {
-      skipMissing = true;
-    } else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
-      windowClass = argv[++i];
-    } else {
-      args.emplace_back(argv[i]);
-    }
-  }
   int screen = 0;
   xcb_connection_t* connection = xcb_connect(nullptr, &screen);
   if (xcb_connection_has_error(connection)) {
@@ -223,21 +257,59 @@ int main(int argc, char** argv) {
   xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
   const TModifierBits bits = ReadModifierBits(connection, symbols);
 
+  bool skipMissing = false;
+  std::optional<std::string> windowClass;
+  int device = CoreGrab;
   std::vector<TGrab> grabs;
-  for (const std::string& arg : args) {
-    for (TGrab& grab : GrabsOf(arg, bits, symbols, skipMissing)) grabs.push_back(std::move(grab));
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--skip-missing") == 0) {
+      skipMissing = true;
+    } else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
+      windowClass = argv[++i];
+    } else if (std::strcmp(argv[i], "--xi2") == 0 && i + 1 < argc) {
+      device = XInput2Device(connection, argv[++i]);
+    } else if (std::strcmp(argv[i], "--core") == 0) {
+      device = CoreGrab;
+    } else {
+      for (TGrab& grab : GrabsOf(argv[i], bits, symbols, skipMissing, device)) grabs.push_back(std::move(grab));
+    }
   }
-  std::vector<xcb_void_cookie_t> cookies;
+  // Key presses and releases; the mask is bytes, bit n for event type n.
+  const std::uint8_t eventBits[4] = {(1u << XCB_INPUT_KEY_PRESS) | (1u << XCB_INPUT_KEY_RELEASE), 0, 0, 0};
+  std::uint32_t events = 0;
+  std::memcpy(&events, eventBits, sizeof events);
+  std::vector<unsigned> cookies;
   cookies.reserve(grabs.size());
   for (const TGrab& grab : grabs) {
-    cookies.push_back(
-        xcb_grab_key_checked(connection, 1, root, grab.Mask, grab.KeyCode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    if (grab.Device == CoreGrab) {
+      cookies.push_back(xcb_grab_key_checked(connection, 1, root, static_cast<std::uint16_t>(grab.Mask), grab.KeyCode,
+                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+                            .sequence);
+    } else {
+      cookies.push_back(xcb_input_xi_passive_grab_device(
+                            connection, XCB_CURRENT_TIME, root, XCB_NONE, grab.KeyCode,
+                            static_cast<xcb_input_device_id_t>(grab.Device), 1, 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
+                            XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                            XCB_INPUT_GRAB_OWNER_NO_OWNER, &events, &grab.Mask)
+                            .sequence);
+    }
   }
   for (std::size_t i = 0; i < grabs.size(); ++i) {
-    if (xcb_generic_error_t* error = xcb_request_check(connection, cookies[i])) {
-      char detail[128];
-      std::snprintf(detail, sizeof detail, " (key code %u, modifiers 0x%x): X error %u", grabs[i].KeyCode,
-                    grabs[i].Mask, error->error_code);
+    xcb_generic_error_t* error = nullptr;
+    unsigned status = 0;
+    if (grabs[i].Device == CoreGrab) {
+      error = xcb_request_check(connection, {cookies[i]});
+    } else if (xcb_input_xi_passive_grab_device_reply_t* reply =
+                   xcb_input_xi_passive_grab_device_reply(connection, {cookies[i]}, &error)) {
+      // The reply lists the modifier sets that were refused, each with its status.
+      if (reply->num_modifiers > 0) status = xcb_input_xi_passive_grab_device_modifiers(reply)[0].status;
+      std::free(reply);
+    }
+    if (error || status != 0) {
+      char detail[160];
+      std::snprintf(detail, sizeof detail, " (key code %u, modifiers 0x%x%s): X error %u", grabs[i].KeyCode,
+                    grabs[i].Mask, grabs[i].Device == CoreGrab ? "" : ", XInput 2",
+                    error ? error->error_code : status);
       Fail("cannot grab \"" + grabs[i].Arg + "\"" + detail);
     }
   }

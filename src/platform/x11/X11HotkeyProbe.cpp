@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "platform/x11/X11GrabInfoKey.h"
 #include "platform/x11/X11Recording.h"
 #include "platform/x11/XcbConnection.h"
+#include "platform/x11/XInput2Grabs.h"
 
 namespace qv::platform {
 
@@ -101,28 +103,43 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
       : FConnection(std::move(connection)),
         FRoot(RootWindow(FConnection.get(), screen)),
         FDisplayName(std::move(displayName)) {
+    // Its answer arrives while the keyboard is read.
+    xcb_prefetch_extension_data(FConnection.get(), &xcb_input_id);
     LoadKeyboard();
+    FXInput2.emplace(FConnection.get(), FRoot);
   }
 
+  // Every grab of the combination, core and XInput 2, sent at once: none of
+  // the batch's shortcuts, whose answers must not differ from these.
   bool IsHeld(const THotkey& hotkey) override {
     RefreshIfRemapped();
-    bool held = false;
-    for (const TGrab& grab : GrabsOf(hotkey)) {
-      if (!Granted(SendGrab(grab))) {
-        held = true;
-        break;
-      }
-      SendRelease(grab);
-    }
+    const std::vector<TGrab> grabs = GrabsOf(hotkey);
+    const std::vector<xcb_void_cookie_t> core = SendGrabs(grabs);
+    const TXInput2Batch batch = SendXInput2(grabs);
+    const std::vector<bool> refused = Collect(core);
+    const std::vector<bool> refusedXInput2 = Collect(batch, grabs);
     Sync();
-    return held;
+    return std::find(refused.begin(), refused.end(), true) != refused.end() ||
+           std::find(refusedXInput2.begin(), refusedXInput2.end(), true) != refusedXInput2.end();
   }
 
-  // Two passes. The first grabs each key code of the batch once, under
-  // AnyModifier: the server refuses that exactly when another client holds the
-  // key under some modifiers (or holds every key), so a granted one clears all
-  // of the key's combinations at once, and most keys are free. The second
-  // tries the combinations on the refused keys grab by grab.
+  // Core grabs in two passes. The first grabs each key code of the batch
+  // once, under AnyModifier: the server refuses that exactly when another
+  // client holds the key under some modifiers (or holds every key), so a
+  // granted one clears all of the key's combinations at once, and most keys
+  // are free. The second tries the combinations on the refused keys grab by
+  // grab.
+  // XInput 2 grabs narrow down the same way, from one grab of every key under
+  // every modifier state, which the server refuses exactly when another
+  // client holds an XInput 2 key grab on the root window at all. Only then
+  // come a grab of each key under every modifier state and a grab of every
+  // key under each modifier set of the batch; and a combination is tried
+  // grab by grab (one request per key) only where both its key and its
+  // modifier set were refused. Each pass travels with a core pass where one
+  // is left, so a display where nobody holds XInput 2 grabs costs one request
+  // more and no round trip. Where somebody does, every grab of ours costs the
+  // server a walk through all the grabs on the root window, so the fewer the
+  // better.
   std::vector<bool> AreHeld(std::span<const THotkey> hotkeys) override {
     RefreshIfRemapped();
     std::vector<TGrab> keys;
@@ -134,27 +151,70 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
         }
       }
     }
+    const std::vector<xcb_void_cookie_t> keyCookies = SendGrabs(keys);
+    const std::uint32_t anyModifier[] = {XInput2AnyModifier};
+    std::optional<TXInput2KeyGrabs::TCookie> everything;
+    if (FXInput2->Available()) everything = FXInput2->Send(XInput2AnyKey, anyModifier);
     std::array<bool, 256> taken{};
-    const std::vector<bool> keysRefused = Refused(keys);
+    const std::vector<bool> keysRefused = Collect(keyCookies);
     for (std::size_t k = 0; k < keys.size(); ++k) taken[keys[k].KeyCode] = keysRefused[k];
+    const bool anyTakenXInput2 = everything && !FXInput2->Refused(*everything, anyModifier).empty();
 
     std::vector<std::size_t> owners;
     std::vector<TGrab> grabs;
     for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-      const std::vector<std::uint32_t>& keyCodes = KeyCodesOf(hotkeys[i].KeyCode);
-      if (std::none_of(keyCodes.begin(), keyCodes.end(), [&taken](std::uint32_t key) { return taken[key]; })) continue;
-      for (const TGrab& grab : GrabsOf(hotkeys[i])) {
-        owners.push_back(i);
-        grabs.push_back(grab);
+      if (OnAnyOf(hotkeys[i], taken)) AddGrabs(i, hotkeys[i], [](const TGrab&) { return true; }, owners, grabs);
+    }
+    const std::vector<xcb_void_cookie_t> cookies = SendGrabs(grabs);
+    std::vector<TXInput2KeyGrabs::TCookie> keyCookiesXInput2;
+    std::vector<std::uint32_t> masks;
+    std::optional<TXInput2KeyGrabs::TCookie> masksCookie;
+    if (anyTakenXInput2) {
+      for (const TGrab& key : keys) keyCookiesXInput2.push_back(FXInput2->Send(key.KeyCode, anyModifier));
+      std::array<bool, 16> chords{};
+      for (const THotkey& hotkey : hotkeys) {
+        if (std::exchange(chords[hotkey.Modifiers & 15], true)) continue;
+        for (const std::uint16_t mask : MasksOf(hotkey.Modifiers)) {
+          if (std::find(masks.begin(), masks.end(), mask) == masks.end()) masks.push_back(mask);
+        }
       }
+      masksCookie = FXInput2->Send(XInput2AnyKey, masks);
     }
     std::vector<bool> held(hotkeys.size(), false);
-    const std::vector<bool> refused = Refused(grabs);
+    const std::vector<bool> refused = Collect(cookies);
     for (std::size_t k = 0; k < grabs.size(); ++k) {
       if (refused[k]) held[owners[k]] = true;
     }
+    std::array<bool, 256> keysTakenXInput2{};
+    for (std::size_t k = 0; k < keyCookiesXInput2.size(); ++k) {
+      keysTakenXInput2[keys[k].KeyCode] = !FXInput2->Refused(keyCookiesXInput2[k], anyModifier).empty();
+    }
+    std::array<bool, 256> masksTakenXInput2{};
+    if (masksCookie) {
+      for (const std::uint32_t mask : FXInput2->Refused(*masksCookie, masks)) masksTakenXInput2[mask & 0xFF] = true;
+    }
+
+    owners.clear();
+    grabs.clear();
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+      if (held[i] || !OnAnyOf(hotkeys[i], keysTakenXInput2)) continue;
+      const auto bothTaken = [&](const TGrab& grab) {
+        return keysTakenXInput2[grab.KeyCode] && masksTakenXInput2[grab.Mask];
+      };
+      AddGrabs(i, hotkeys[i], bothTaken, owners, grabs);
+    }
+    const std::vector<bool> refusedXInput2 = Collect(SendXInput2(grabs), grabs);
+    for (std::size_t k = 0; k < grabs.size(); ++k) {
+      if (refusedXInput2[k]) held[owners[k]] = true;
+    }
     Sync();
     return held;
+  }
+
+  // Without XInput 2 no program can hold a combination that way either.
+  std::string Notice() const override {
+    if (FXInput2->Available()) return {};
+    return "The X server has no XInput 2, so hotkeys were tried with core key grabs only.";
   }
 
   // The server's own list of passive grabs, asked for through its log.
@@ -309,14 +369,24 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
   // wants its hotkey to work with CapsLock or NumLock on grabs those too.
   // Empty when nobody could hold it (a modifier or the key missing here).
   std::vector<TGrab> GrabsOf(const THotkey& hotkey) const {
+    const std::vector<std::uint16_t> masks = MasksOf(hotkey.Modifiers);
+    std::vector<TGrab> grabs;
+    for (const std::uint32_t keyCode : KeyCodesOf(hotkey.KeyCode)) {
+      for (const std::uint16_t mask : masks) grabs.push_back({static_cast<xcb_keycode_t>(keyCode), mask});
+    }
+    return grabs;
+  }
+
+  // The modifier masks of those grabs: empty when a modifier is missing here.
+  std::vector<std::uint16_t> MasksOf(std::uint16_t modifiers) const {
     std::uint16_t base = 0;
-    if (hotkey.Modifiers & MOD_SHIFT_FLAG) base |= XCB_MOD_MASK_SHIFT;
-    if (hotkey.Modifiers & MOD_CONTROL_FLAG) base |= XCB_MOD_MASK_CONTROL;
-    if (hotkey.Modifiers & MOD_ALT_FLAG) {
+    if (modifiers & MOD_SHIFT_FLAG) base |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & MOD_CONTROL_FLAG) base |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & MOD_ALT_FLAG) {
       if (!FMasks.Alt) return {};
       base |= FMasks.Alt;
     }
-    if (hotkey.Modifiers & MOD_WIN_FLAG) {
+    if (modifiers & MOD_WIN_FLAG) {
       if (!FMasks.Win) return {};
       base |= FMasks.Win;
     }
@@ -326,17 +396,15 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
         locks.push_back(lock);
       }
     }
-    std::vector<TGrab> grabs;
-    for (const std::uint32_t keyCode : KeyCodesOf(hotkey.KeyCode)) {
-      for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
-        std::uint16_t mask = base;
-        for (std::size_t i = 0; i < locks.size(); ++i) {
-          if (subset & (1u << i)) mask |= locks[i];
-        }
-        grabs.push_back({static_cast<xcb_keycode_t>(keyCode), mask});
+    std::vector<std::uint16_t> masks;
+    for (unsigned subset = 0; subset < (1u << locks.size()); ++subset) {
+      std::uint16_t mask = base;
+      for (std::size_t i = 0; i < locks.size(); ++i) {
+        if (subset & (1u << i)) mask |= locks[i];
       }
+      masks.push_back(mask);
     }
-    return grabs;
+    return masks;
   }
 
   // The key codes of a virtual key, looked up once per keyboard mapping: a run
@@ -349,23 +417,92 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
     return found->second;
   }
 
-  // Which of the grabs the server refuses. Overlapped: every request is sent
-  // before the first answer is read, so a pass costs about one round trip.
-  // Each grab is followed at once by its release -- which only ever releases a
-  // grab of this client, so it is harmless after a refusal -- so the server
-  // never holds more than one of our grabs at a time. (Holding them all until
-  // the end would make the server compare each new grab with thousands of
-  // ours, slower than one at a time.)
-  std::vector<bool> Refused(const std::vector<TGrab>& grabs) {
+  // Whether one of the combination's key codes is marked.
+  bool OnAnyOf(const THotkey& hotkey, const std::array<bool, 256>& marked) const {
+    const std::vector<std::uint32_t>& keyCodes = KeyCodesOf(hotkey.KeyCode);
+    return std::any_of(keyCodes.begin(), keyCodes.end(), [&marked](std::uint32_t key) { return marked[key]; });
+  }
+
+  // Appends those grabs of the batch's combination `index` that are wanted,
+  // each with its owner.
+  template <typename TWanted>
+  void AddGrabs(std::size_t index, const THotkey& hotkey, const TWanted& wanted, std::vector<std::size_t>& owners,
+                std::vector<TGrab>& grabs) const {
+    for (const TGrab& grab : GrabsOf(hotkey)) {
+      if (!wanted(grab)) continue;
+      owners.push_back(index);
+      grabs.push_back(grab);
+    }
+  }
+
+  // Core grabs, overlapped: every request is sent before the first answer is
+  // read (Collect), so a pass costs about one round trip. Each grab is
+  // followed at once by its release -- which only ever releases a grab of
+  // this client, so it is harmless after a refusal -- so the server never
+  // holds more than one of our grabs at a time. (Holding them all until the
+  // end would make the server compare each new grab with thousands of ours,
+  // slower than one at a time.)
+  std::vector<xcb_void_cookie_t> SendGrabs(const std::vector<TGrab>& grabs) {
     std::vector<xcb_void_cookie_t> cookies;
     cookies.reserve(grabs.size());
     for (const TGrab& grab : grabs) {
       cookies.push_back(SendGrab(grab));
       SendRelease(grab);
     }
+    return cookies;
+  }
+
+  // Which of the grabs the server refused, in the order sent.
+  std::vector<bool> Collect(const std::vector<xcb_void_cookie_t>& cookies) {
     std::vector<bool> refused;
-    refused.reserve(grabs.size());
+    refused.reserve(cookies.size());
     for (const xcb_void_cookie_t cookie : cookies) refused.push_back(!Granted(cookie));
+    return refused;
+  }
+
+  // The same grabs as XInput 2 grabs, in flight: one request per key code,
+  // carrying the modifier sets of every grab on it. Empty where the server
+  // has no XInput 2.
+  struct TXInput2Batch {
+    std::vector<xcb_keycode_t> Keys;
+    std::vector<std::vector<std::uint32_t>> Modifiers;
+    std::vector<TXInput2KeyGrabs::TCookie> Cookies;
+  };
+
+  TXInput2Batch SendXInput2(const std::vector<TGrab>& grabs) {
+    TXInput2Batch batch;
+    if (!FXInput2->Available()) return batch;
+    std::array<int, 256> slot;
+    slot.fill(-1);
+    for (const TGrab& grab : grabs) {
+      if (slot[grab.KeyCode] < 0) {
+        slot[grab.KeyCode] = static_cast<int>(batch.Keys.size());
+        batch.Keys.push_back(grab.KeyCode);
+        batch.Modifiers.emplace_back();
+      }
+      std::vector<std::uint32_t>& modifiers = batch.Modifiers[static_cast<std::size_t>(slot[grab.KeyCode])];
+      if (std::find(modifiers.begin(), modifiers.end(), grab.Mask) == modifiers.end()) {
+        modifiers.push_back(grab.Mask);
+      }
+    }
+    for (std::size_t k = 0; k < batch.Keys.size(); ++k) {
+      batch.Cookies.push_back(FXInput2->Send(batch.Keys[k], batch.Modifiers[k]));
+    }
+    return batch;
+  }
+
+  // Which of the grabs the server refused as XInput 2 grabs, in their order.
+  std::vector<bool> Collect(const TXInput2Batch& batch, const std::vector<TGrab>& grabs) {
+    std::vector<bool> refused(grabs.size(), false);
+    for (std::size_t k = 0; k < batch.Keys.size(); ++k) {
+      const std::vector<std::uint32_t> failed = FXInput2->Refused(batch.Cookies[k], batch.Modifiers[k]);
+      for (std::size_t g = 0; g < grabs.size() && !failed.empty(); ++g) {
+        if (grabs[g].KeyCode == batch.Keys[k] &&
+            std::find(failed.begin(), failed.end(), grabs[g].Mask) != failed.end()) {
+          refused[g] = true;
+        }
+      }
+    }
     return refused;
   }
 
@@ -399,6 +536,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
   std::string FDisplayName;
   TKeySymbols FKeySymbols;
   TModifierMasks FMasks;
+  std::optional<TXInput2KeyGrabs> FXInput2;
 };
 
 }  // namespace
