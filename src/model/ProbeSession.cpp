@@ -60,9 +60,9 @@ TProbeSession::~TProbeSession() { platform::SetHotkeyProbe(FPrevious); }
 
 std::string TProbeSession::Notice() {
   if (!FRegistryHolds) return Probe().Notice();
+  const TOwnerIndex registry = TOwnerIndex::Read(DesktopRegistrySources(), TOwnerIndex::scDesktopRegistry);
   std::vector<std::string> found;
-  for (const TOwnerSourceState& source :
-       TOwnerIndex::Read(DesktopRegistrySources(), TOwnerIndex::scDesktopRegistry).Sources()) {
+  for (const TOwnerSourceState& source : registry.Sources()) {
     if (source.Found) found.push_back(source.Name);
   }
   return WaylandNotice(found);
