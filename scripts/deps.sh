@@ -14,6 +14,7 @@ QV_LINUX_PACKAGES="
   locales
   libglib2.0-dev libglib2.0-bin dbus-daemon libkf5globalaccel-bin
   gsettings-desktop-schemas gnome-settings-daemon-common
+  mutter muffin cinnamon-settings-daemon marco mate-settings-daemon-common
   go-md2man
 "
 

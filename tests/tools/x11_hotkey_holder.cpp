@@ -2,7 +2,7 @@
 // program does (passive key grabs on the root window), until it is killed or
 // its standard input (when that is a pipe or a terminal) is closed.
 //
-//   x11_hotkey_holder [--skip-missing] [--window CLASS] [--xi2 DEVICE | --core] MODIFIERS:KEY...
+//   x11_hotkey_holder [--try] [--skip-missing] [--window CLASS] [--xi2 DEVICE | --core] MODIFIERS:KEY...
 //
 // MODIFIERS: "+"-separated words: none, shift, lock (or caps), ctrl, alt, win
 // (or super), num (or numlock), scroll, mod1 to mod5, any (AnyModifier), a
@@ -20,7 +20,10 @@
 // XIAnyModifier. --core goes back to core grabs for the combinations after it.
 //
 // Prints "ready" once every grab was granted; exits 1 with a message if one
-// was refused.
+// was refused. With --try it holds nothing: it tries each argument's grabs,
+// prints "held ARG" for an argument of which another client holds a grab and
+// "free ARG" for the others, one line each in the order given, lets go of
+// what it got and exits 0.
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -258,12 +261,15 @@ int main(int argc, char** argv) {
   const TModifierBits bits = ReadModifierBits(connection, symbols);
 
   bool skipMissing = false;
+  bool tryOnly = false;
   std::optional<std::string> windowClass;
   int device = CoreGrab;
   std::vector<TGrab> grabs;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--skip-missing") == 0) {
       skipMissing = true;
+    } else if (std::strcmp(argv[i], "--try") == 0) {
+      tryOnly = true;
     } else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
       windowClass = argv[++i];
     } else if (std::strcmp(argv[i], "--xi2") == 0 && i + 1 < argc) {
@@ -286,14 +292,15 @@ int main(int argc, char** argv) {
                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
                             .sequence);
     } else {
-      cookies.push_back(xcb_input_xi_passive_grab_device(
-                            connection, XCB_CURRENT_TIME, root, XCB_NONE, grab.KeyCode,
-                            static_cast<xcb_input_device_id_t>(grab.Device), 1, 1, XCB_INPUT_GRAB_TYPE_KEYCODE,
-                            XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_MODE_22_ASYNC,
-                            XCB_INPUT_GRAB_OWNER_NO_OWNER, &events, &grab.Mask)
+      cookies.push_back(xcb_input_xi_passive_grab_device(connection, XCB_CURRENT_TIME, root, XCB_NONE, grab.KeyCode,
+                                                         static_cast<xcb_input_device_id_t>(grab.Device), 1, 1,
+                                                         XCB_INPUT_GRAB_TYPE_KEYCODE, XCB_INPUT_GRAB_MODE_22_ASYNC,
+                                                         XCB_INPUT_GRAB_MODE_22_ASYNC, XCB_INPUT_GRAB_OWNER_NO_OWNER,
+                                                         &events, &grab.Mask)
                             .sequence);
     }
   }
+  std::vector<std::string> refused;
   for (std::size_t i = 0; i < grabs.size(); ++i) {
     xcb_generic_error_t* error = nullptr;
     unsigned status = 0;
@@ -305,15 +312,30 @@ int main(int argc, char** argv) {
       if (reply->num_modifiers > 0) status = xcb_input_xi_passive_grab_device_modifiers(reply)[0].status;
       std::free(reply);
     }
-    if (error || status != 0) {
+    if ((error || status != 0) && tryOnly) {
+      if (std::find(refused.begin(), refused.end(), grabs[i].Arg) == refused.end()) refused.push_back(grabs[i].Arg);
+    } else if (error || status != 0) {
       char detail[160];
       std::snprintf(detail, sizeof detail, " (key code %u, modifiers 0x%x%s): X error %u", grabs[i].KeyCode,
-                    grabs[i].Mask, grabs[i].Device == CoreGrab ? "" : ", XInput 2",
-                    error ? error->error_code : status);
+                    grabs[i].Mask, grabs[i].Device == CoreGrab ? "" : ", XInput 2", error ? error->error_code : status);
       Fail("cannot grab \"" + grabs[i].Arg + "\"" + detail);
     }
+    std::free(error);
   }
   if (xcb_connection_has_error(connection)) Fail("lost the connection to the X display");
+  if (tryOnly) {
+    // Each argument once, as given; the grabs it got go with the connection.
+    std::vector<std::string> told;
+    for (const TGrab& grab : grabs) {
+      if (std::find(told.begin(), told.end(), grab.Arg) != told.end()) continue;
+      told.push_back(grab.Arg);
+      const bool held = std::find(refused.begin(), refused.end(), grab.Arg) != refused.end();
+      std::printf("%s %s\n", held ? "held" : "free", grab.Arg.c_str());
+    }
+    xcb_key_symbols_free(symbols);
+    xcb_disconnect(connection);
+    return 0;
+  }
   if (windowClass) MapWindowWithClass(connection, roots.data, *windowClass);
   std::fprintf(stderr, "x11_hotkey_holder: holding %zu grabs\n", grabs.size());
   std::printf("ready\n");

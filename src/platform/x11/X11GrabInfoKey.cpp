@@ -16,8 +16,7 @@ std::optional<xcb_keycode_t> SpareKeyCode(xcb_connection_t* connection) {
   const int first = setup->min_keycode;
   const int count = setup->max_keycode - first + 1;
   const TReply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
-      connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count)),
-      nullptr));
+      connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr));
   if (!mapping) return std::nullopt;
   const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
   const int perKey = mapping->keysyms_per_keycode;
@@ -44,24 +43,33 @@ void RoundTrip(xcb_connection_t* connection) {
 
 }  // namespace
 
-std::string PressLogGrabInfoKey(xcb_connection_t* connection, const std::vector<std::uint32_t>& keyCodesWithKeysym) {
+TLogGrabInfoKey::TLogGrabInfoKey(xcb_connection_t* connection, const std::vector<std::uint32_t>& keyCodesWithKeysym)
+    : FConnection(connection) {
   const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection, &xcb_test_id);
-  if (!xtest || !xtest->present) return "the X server has no XTEST extension to press the key that lists its grabs";
-  std::optional<xcb_keycode_t> key;
-  bool mapped = false;
-  if (!keyCodesWithKeysym.empty()) {
-    key = static_cast<xcb_keycode_t>(keyCodesWithKeysym.front());
+  if (!xtest || !xtest->present) {
+    FFailure = "the X server has no XTEST extension to press the key that lists its grabs";
+  } else if (!keyCodesWithKeysym.empty()) {
+    FKey = static_cast<xcb_keycode_t>(keyCodesWithKeysym.front());
+  } else if (const std::optional<xcb_keycode_t> spare = SpareKeyCode(connection); !spare) {
+    FFailure = "the keyboard has no spare key for the key that lists the X server's grabs";
+  } else if (!SetKeysym(connection, *spare, LogGrabInfoKeysym)) {
+    FFailure = "the X server refused a change of the keyboard map";
   } else {
-    key = SpareKeyCode(connection);
-    if (!key) return "the keyboard has no spare key for the key that lists the X server's grabs";
-    if (!SetKeysym(connection, *key, LogGrabInfoKeysym)) return "the X server refused a change of the keyboard map";
-    mapped = true;
+    FKey = *spare;
+    FMapped = true;
   }
-  xcb_test_fake_input(connection, XCB_KEY_PRESS, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  xcb_test_fake_input(connection, XCB_KEY_RELEASE, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-  RoundTrip(connection);
-  if (mapped) SetKeysym(connection, *key, 0);
-  if (xcb_connection_has_error(connection)) return "lost the connection to the X display";
+}
+
+TLogGrabInfoKey::~TLogGrabInfoKey() {
+  if (FMapped) SetKeysym(FConnection, FKey, 0);
+}
+
+std::string TLogGrabInfoKey::Press() {
+  if (!FFailure.empty()) return FFailure;
+  xcb_test_fake_input(FConnection, XCB_KEY_PRESS, FKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  xcb_test_fake_input(FConnection, XCB_KEY_RELEASE, FKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  RoundTrip(FConnection);
+  if (xcb_connection_has_error(FConnection)) return "lost the connection to the X display";
   return {};
 }
 

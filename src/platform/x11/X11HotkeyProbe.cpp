@@ -163,7 +163,9 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
     std::vector<std::size_t> owners;
     std::vector<TGrab> grabs;
     for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-      if (OnAnyOf(hotkeys[i], taken)) AddGrabs(i, hotkeys[i], [](const TGrab&) { return true; }, owners, grabs);
+      if (OnAnyOf(hotkeys[i], taken))
+        AddGrabs(
+            i, hotkeys[i], [](const TGrab&) { return true; }, owners, grabs);
     }
     const std::vector<xcb_void_cookie_t> cookies = SendGrabs(grabs);
     std::vector<TXInput2KeyGrabs::TCookie> keyCookiesXInput2;
@@ -227,43 +229,43 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
       answer.Note = failure;
       return answer;
     }
-    TLogTail tail(log->Path);
-    if (!tail.IsOpen()) {
-      answer.Note = "cannot read the X server's log, " + log->Description;
-      return answer;
-    }
     RefreshIfRemapped();
-    failure = PressLogGrabInfoKey(FConnection.get(), FKeysyms.KeyCodesOf(LogGrabInfoKeysym));
-    if (!failure.empty()) {
-      answer.Note = failure;
-      return answer;
-    }
-    // The server writes the list while it handles the press, before the
-    // round trip above returns; a log that goes through another process
-    // may take a moment longer.
-    std::optional<std::vector<TLoggedKeyGrab>> grabs;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!(grabs = ParseServerGrabList(tail.Read())) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!grabs) {
-      answer.Note = "the X server did not write its list of grabs to " + log->Description;
-      return answer;
-    }
-    RefreshIfRemapped();
-    const long self = static_cast<long>(getpid());
-    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
-      const std::vector<TGrab> claims = GrabsOf(hotkeys[i]);
-      for (const TLoggedKeyGrab& grab : *grabs) {
-        if (grab.Pid == self) continue;
-        const bool matches = std::any_of(claims.begin(), claims.end(), [&grab](const TGrab& claim) {
-          return (grab.KeyCode == 0 || grab.KeyCode == claim.KeyCode) &&
-                 (grab.AnyModifier || grab.Modifiers == claim.Mask);
-        });
-        const TNamedHolder holder{grab.Pid, grab.Command, posix::ExecutableOf(grab.Pid), nbServer, {}};
-        std::vector<TNamedHolder>& named = answer.Holders[i];
-        if (matches && std::find(named.begin(), named.end(), holder) == named.end()) named.push_back(holder);
+    TLogGrabInfoKey key(FConnection.get(), FKeysyms.KeyCodesOf(LogGrabInfoKeysym));
+    // A window manager that takes all its grabs anew when the keyboard map
+    // changes (mutter and muffin do, when the key above is mapped) may be
+    // between letting go and grabbing again when the server writes its list.
+    // A list in which a held combination has no grab at all is asked for
+    // again a moment later, a few times.
+    constexpr int Attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+      TLogTail tail(log->Path);
+      if (!tail.IsOpen()) {
+        answer.Note = "cannot read the X server's log, " + log->Description;
+        return answer;
       }
+      failure = key.Press();
+      if (!failure.empty()) {
+        answer.Note = failure;
+        return answer;
+      }
+      // The server writes the list while it handles the press, before the
+      // round trip of the press returns; a log that goes through another
+      // process may take a moment longer.
+      std::optional<std::vector<TLoggedKeyGrab>> grabs;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (!(grabs = ParseServerGrabList(tail.Read())) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (!grabs) {
+        answer.Note = "the X server did not write its list of grabs to " + log->Description;
+        return answer;
+      }
+      RefreshIfRemapped();
+      answer.Holders = HoldersInList(hotkeys, *grabs);
+      const bool eachNamed = std::none_of(answer.Holders.begin(), answer.Holders.end(),
+                                          [](const std::vector<TNamedHolder>& named) { return named.empty(); });
+      if (eachNamed || attempt == Attempts) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return answer;
   }
@@ -274,9 +276,7 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
   bool CanKeepHoldersFromActing() const override { return false; }
   std::unique_ptr<IPressObserver> ObservePresses(const TObserveOptions&) override {
     TPressDecoder decoder;
-    decoder.Combinations = [this](std::uint8_t keyCode, std::uint16_t state) {
-      return CombinationsOf(keyCode, state);
-    };
+    decoder.Combinations = [this](std::uint8_t keyCode, std::uint16_t state) { return CombinationsOf(keyCode, state); };
     decoder.IsHeld = [this](const THotkey& hotkey) { return IsHeld(hotkey); };
     return CreateX11PressObserver(std::move(decoder));
   }
@@ -292,6 +292,27 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
   }
 
  private:
+  // For each combination, the clients whose grab in the server's list claims it.
+  std::vector<std::vector<TNamedHolder>> HoldersInList(std::span<const THotkey> hotkeys,
+                                                       const std::vector<TLoggedKeyGrab>& grabs) {
+    std::vector<std::vector<TNamedHolder>> holders(hotkeys.size());
+    const long self = static_cast<long>(getpid());
+    for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+      const std::vector<TGrab> claims = GrabsOf(hotkeys[i]);
+      for (const TLoggedKeyGrab& grab : grabs) {
+        if (grab.Pid == self) continue;
+        const bool matches = std::any_of(claims.begin(), claims.end(), [&grab](const TGrab& claim) {
+          return (grab.KeyCode == 0 || grab.KeyCode == claim.KeyCode) &&
+                 (grab.AnyModifier || grab.Modifiers == claim.Mask);
+        });
+        const TNamedHolder holder{grab.Pid, grab.Command, posix::ExecutableOf(grab.Pid), nbServer, {}};
+        std::vector<TNamedHolder>& named = holders[i];
+        if (matches && std::find(named.begin(), named.end(), holder) == named.end()) named.push_back(holder);
+      }
+    }
+    return holders;
+  }
+
   // The combinations a press of the key under the modifier state stands for;
   // empty for a modifier or lock key and for a key no virtual key names.
   std::vector<THotkey> CombinationsOf(std::uint8_t keyCode, std::uint16_t state) {
@@ -315,11 +336,21 @@ class TX11HotkeyProbe final : public IHotkeyProbe, public IHolderNamer, public I
   // Shift, Ctrl, Alt and Win, left, right or either, and the lock keys.
   static bool IsModifierVirtualKey(std::uint32_t virtualKey) {
     switch (virtualKey) {
-      case 0x10: case 0x11: case 0x12: case 0x14: case 0x5B: case 0x5C:
-      case 0x90: case 0x91: case 0xA0: case 0xA1: case 0xA2: case 0xA3: case 0xA4: case 0xA5:
-        return true;
-      default:
-        return false;
+      case 0x10:
+      case 0x11:
+      case 0x12:
+      case 0x14:
+      case 0x5B:
+      case 0x5C:
+      case 0x90:
+      case 0x91:
+      case 0xA0:
+      case 0xA1:
+      case 0xA2:
+      case 0xA3:
+      case 0xA4:
+      case 0xA5: return true;
+      default: return false;
     }
   }
 
