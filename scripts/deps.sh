@@ -13,7 +13,7 @@ QV_LINUX_PACKAGES="
   sway xwayland grim wtype qt6-wayland wl-clipboard tesseract-ocr tesseract-ocr-eng
   locales
   libglib2.0-dev libglib2.0-bin dbus-daemon libkf5globalaccel-bin
-  gsettings-desktop-schemas gnome-settings-daemon-common
+  gsettings-desktop-schemas gnome-settings-daemon-common dconf-service dconf-gsettings-backend
   mutter muffin cinnamon-settings-daemon marco mate-settings-daemon-common
   go-md2man
 "

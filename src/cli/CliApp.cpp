@@ -223,8 +223,8 @@ int RunOwners(TCliContext& context, const std::string& format) {
     return ecDone;
   }
   for (const TOwnerBinding& owner : owners.Bindings()) {
-    out << CombinationText(owner.Chord, owner.KeyCode) << ": " << OwnerDescription(owner) << "; " << owner.Holder
-        << (owner.Running ? " is running" : " is not running") << '\n';
+    out << CombinationText(owner.Chord, owner.KeyCode) << ": " << OwnerDescription(owner)
+        << (owner.PerWindow ? "; on each window's frame" : "") << "; " << HolderRunsText(owner) << '\n';
   }
   for (const std::string& note : owners.Notes()) context.Note(note);
   return ecDone;

@@ -73,7 +73,8 @@ Json OwnerJson(const TOwnerBinding& owner) {
               {"holder", owner.Holder},
               {"file", owner.File.empty() ? Json() : Json(owner.File)},
               {"line", owner.Line > 0 ? Json(owner.Line) : Json()},
-              {"running", owner.Running}};
+              {"running", owner.Running},
+              {"perWindow", owner.PerWindow}};
 }
 
 Json NamedHolderJson(const std::string& combination, const platform::TNamedHolder& holder) {

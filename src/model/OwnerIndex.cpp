@@ -56,10 +56,15 @@ TOwnerIndex TOwnerIndex::Read(const TOwnerSources& sources, TSourceChoice choice
     running.insert(running.end(), seenRunning.begin(), seenRunning.end());
     // Few holders, many bindings: each holder is looked up once.
     std::map<std::string, bool> runs;
+    const auto holderRuns = [&](const std::string& holder) {
+      auto found = runs.find(holder);
+      if (found == runs.end()) found = runs.emplace(holder, HolderRuns(holder, running)).first;
+      return found->second;
+    };
     for (TOwnerBinding& binding : all.Bindings) {
-      auto found = runs.find(binding.Holder);
-      if (found == runs.end()) found = runs.emplace(binding.Holder, HolderRuns(binding.Holder, running)).first;
-      binding.Running = found->second;
+      const auto first = std::find_if(binding.HolderChoices.begin(), binding.HolderChoices.end(), holderRuns);
+      if (first != binding.HolderChoices.end()) binding.Holder = *first;
+      binding.Running = holderRuns(binding.Holder);
     }
   }
   TOwnerIndex index(std::move(all));

@@ -24,13 +24,25 @@ struct TOwnerBinding {
   TModChord Chord = mcNone;
   int KeyCode = 0;  // Windows virtual-key code, as the probe names the key
   // Where it was found ("xbindkeys", "sxhkd", "i3", "Openbox", "Xfce", "KDE",
-  // "KDE shortcut service", "GNOME settings", "shortcut file", "Windows shell").
+  // "KDE shortcut service", "GNOME settings", "Cinnamon settings", "MATE
+  // settings", "Budgie settings", "shortcut file", "Windows shell").
   std::string Source;
   // What the combination starts or does, as the declaration says it.
   std::string Program;
   // The program that takes the combination from the system, by its process name.
   std::string Holder;
-  // The file that declares it; for GNOME's settings the schema and the key
+  // Where any one of several programs takes it (GNOME's window manager runs
+  // as gnome-shell, as mutter alone or inside budgie-wm): all of them, Holder
+  // the first. Reading makes the first of them that runs the Holder.
+  std::vector<std::string> HolderChoices{};
+  // The holder takes it on each window (on the frame it puts around the
+  // window), not on the whole screen: a window manager's binding for the
+  // focused window (close, maximize, move to a workspace). The probe, which
+  // asks for the whole screen, finds such a combination free, and rightly so:
+  // another program can still take it there, so the binding never makes the
+  // combination held, not even on Wayland.
+  bool PerWindow = false;
+  // The file that declares it; for a desktop's settings the schema and the key
   // (as gsettings names them); empty for the shell's built-in shortcuts and
   // KDE's service.
   std::string File;
@@ -86,7 +98,8 @@ class TOwnerIndex {
   // Which sources a reading asks.
   enum TSourceChoice { scAll, scDesktopRegistry };
   // Reads every source in order (or only the desktop's registry), then looks
-  // once at the process table to tell which holders run.
+  // once at the process table to tell which holders run (and which of a
+  // binding's HolderChoices is its holder).
   static TOwnerIndex Read(const TOwnerSources& sources, TSourceChoice choice = scAll);
 
   const std::vector<TOwnerBinding>& Bindings() const { return FBindings; }

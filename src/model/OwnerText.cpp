@@ -14,10 +14,15 @@ std::string Joined(const std::vector<std::string>& parts, const std::string& sep
   return text;
 }
 
-// "..., but xbindkeys is not running" / "..., but xbindkeys runs and did not get it".
+// "..., but xbindkeys is not running" / "..., but xbindkeys runs and did not
+// get it"; for a binding on each window "... on each window: mutter takes it
+// on the window's frame, not on the whole screen".
 std::string NotGotten(const TOwnerBinding& owner) {
-  return "declared for " + OwnerDescription(owner) + ", but " + owner.Holder +
-         (owner.Running ? " runs and did not get it" : " is not running");
+  const std::string declared = "declared for " + OwnerDescription(owner) + (owner.PerWindow ? " on each window" : "");
+  if (!owner.Running) return declared + ", but " + HolderRunsText(owner);
+  if (owner.PerWindow)
+    return declared + ": " + owner.Holder + " takes it on the window's frame, not on the whole screen";
+  return declared + ", but " + owner.Holder + " runs and did not get it";
 }
 
 }  // namespace
@@ -32,16 +37,28 @@ std::string OwnerDescription(const TOwnerBinding& owner) {
   return owner.Program + " (" + owner.Source + (place.empty() ? "" : ", " + place) + ")";
 }
 
+std::string HolderRunsText(const TOwnerBinding& owner) {
+  if (owner.Running) return owner.Holder + " is running";
+  if (owner.HolderChoices.size() < 2) return owner.Holder + " is not running";
+  const std::vector<std::string> all(owner.HolderChoices.begin(), owner.HolderChoices.end() - 1);
+  return "none of " + Joined(all, ", ") + " and " + owner.HolderChoices.back() + " is running";
+}
+
 std::string OwnerSummary(bool held, const std::vector<const TOwnerBinding*>& owners) {
   if (owners.empty()) return held ? "not declared by a known program" : std::string();
   std::vector<std::string> running;
   std::vector<std::string> others;
+  bool onWindows = false;
   for (const TOwnerBinding* owner : owners) {
-    if (held && owner->Running) running.push_back(OwnerDescription(*owner));
+    // What a holder takes on each window does not hold it for the whole screen.
+    if (held && owner->Running && !owner->PerWindow) running.push_back(OwnerDescription(*owner));
+    onWindows = onWindows || (owner->Running && owner->PerWindow);
     others.push_back(NotGotten(*owner));
   }
   if (!running.empty()) return "likely " + Joined(running, " or ");
-  return (held ? "not declared by a running program; " : "") + Joined(others, "; ");
+  const std::string none =
+      onWindows ? "not declared for the whole screen by a running program; " : "not declared by a running program; ";
+  return (held ? none : "") + Joined(others, "; ");
 }
 
 std::string OwnerLine(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners) {
@@ -71,7 +88,10 @@ std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::ve
       text += "  source: " + owner->Source + "\r\n";
       const std::string place = OwnerPlace(*owner);
       if (!place.empty()) text += "  file: " + place + "\r\n";
-      text += "  " + owner->Holder + (owner->Running ? " is running" : " is not running") + "\r\n";
+      text += "  " + HolderRunsText(*owner) + "\r\n";
+      if (owner->PerWindow) {
+        text += "  on each window: taken on the window's frame, not on the whole screen, where the probe tries it\r\n";
+      }
     }
   }
   if (named.empty()) {

@@ -18,6 +18,11 @@ std::string OwnerPlace(const TOwnerBinding& owner);
 // "xterm (xbindkeys, /home/u/.xbindkeysrc line 3)".
 std::string OwnerDescription(const TOwnerBinding& owner);
 
+// Whether the holder runs: "xbindkeys is running", "xbindkeys is not
+// running"; of several choices none running: "none of gnome-shell, mutter,
+// budgie-wm and gala is running".
+std::string HolderRunsText(const TOwnerBinding& owner);
+
 // clang-format off
 // What the owners say about a probed combination:
 //   held, a declaring program runs:   "likely xterm (xbindkeys, ... line 3)"
@@ -26,6 +31,12 @@ std::string OwnerDescription(const TOwnerBinding& owner);
 //   held, declared by none:           "not declared by a known program"
 //   free, declared:                   "declared for ..., but xbindkeys is not running" (or "runs and did not get it")
 //   free, declared by none:           empty
+// A binding that its holder takes on each window (TOwnerBinding::PerWindow) is
+// never the likely owner of a held combination:
+//   free, declared on each window:    "declared for Close window (...) on each window: mutter takes it on
+//                                      the window's frame, not on the whole screen"
+//   held, only so by a running one:   "not declared for the whole screen by a running program; declared
+//                                      for Close window (...) on each window: mutter takes it ..."
 // clang-format on
 std::string OwnerSummary(bool held, const std::vector<const TOwnerBinding*>& owners);
 

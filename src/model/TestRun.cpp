@@ -25,7 +25,8 @@ void THotkeyTestRun::Run(TKeyList& keys, bool withOwners) {
     }
     std::set<std::pair<TModChord, int>> bound;
     for (const TOwnerBinding& binding : FOwners.Bindings()) {
-      if (binding.FromRegistry && binding.Running) bound.insert({binding.Chord, binding.KeyCode});
+      // What the holder takes on each window only is free for other programs.
+      if (binding.FromRegistry && binding.Running && !binding.PerWindow) bound.insert({binding.Chord, binding.KeyCode});
     }
     for (std::size_t i = 0; i < hotkeys.size(); ++i) {
       const TKey& key = keys.Items(static_cast<int>(i));

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop's own registry of global shortcuts: KDE's global shortcut
-// service on the session bus, and GNOME's keybindings in its settings. Both
-// are read only; a registry that is not there (no session bus, no service, no
-// schema) is simply absent, never an error.
+// service on the session bus, and the keybindings that GNOME, Cinnamon, MATE
+// and Budgie keep in their settings (GSettings). Both are read only; a
+// registry that is not there (no session bus, no service, no schema) is simply
+// absent, never an error.
 
 #include <string>
 #include <vector>
@@ -23,8 +24,38 @@ struct TKdeShortcutReading {
   std::vector<std::string> Problems;  // what went wrong half-way
 };
 
-// One keybinding of GNOME's settings.
-struct TGnomeKeybinding {
+// Where a desktop keeps the keybindings that its user adds: each at a settings
+// path of its own, in a schema without a path of its own (a relocatable one),
+// with the keys "name", "binding" and the command's key.
+struct TCustomKeybindingPlace {
+  // The schema of one custom keybinding; empty where the desktop keeps none.
+  std::string Schema;
+  // The key that lists them, and its schema: their settings paths (GNOME's
+  // "custom-keybindings"), or with Folder their names (Cinnamon's
+  // "custom-list"). Without a list, every folder under Folder that the user's
+  // settings hold is one (MATE's, which only dconf can list).
+  std::string ListSchema;
+  std::string ListKey;
+  std::string Folder;  // "/org/cinnamon/desktop/keybindings/custom-keybindings/"
+  // The key of the command that it runs: "command"; MATE's "action".
+  std::string CommandKey;
+};
+
+// What to read of one desktop's settings: every key of these schemas whose
+// value has the type of its keybindings (the custom keybindings' list aside),
+// and the custom keybindings.
+struct TKeybindingSchemas {
+  std::vector<std::string> Schemas;
+  // Its keybindings are keys of strings, one accelerator each (MATE's, type
+  // "s"), rather than lists of accelerators (GNOME's, Cinnamon's and Budgie's,
+  // "as"). Keys of the other type hold other settings: Budgie's screenshot
+  // commands are strings, for one.
+  bool OneAcceleratorPerKey = false;
+  TCustomKeybindingPlace Custom;
+};
+
+// One keybinding of a desktop's settings.
+struct TSettingsKeybinding {
   // Where gsettings finds it: the schema, with ":PATH" for a custom keybinding,
   // and the key.
   std::string Schema;
@@ -37,9 +68,9 @@ struct TGnomeKeybinding {
   std::vector<std::string> Accelerators;
 };
 
-struct TGnomeKeybindingReading {
-  bool Found = false;  // at least one of the keybinding schemas is installed
-  std::vector<TGnomeKeybinding> Keybindings;
+struct TSettingsKeybindingReading {
+  bool Found = false;  // at least one of the schemas is installed
+  std::vector<TSettingsKeybinding> Keybindings;
   std::vector<std::string> Problems;
 };
 
@@ -49,9 +80,9 @@ class IDesktopShortcuts {
 
   // Every component's shortcuts, as the running service reports them.
   virtual TKdeShortcutReading KdeShortcuts() = 0;
-  // The keybindings of the window manager, the shell and the media keys
-  // (custom keybindings included), of the schemas that are installed.
-  virtual TGnomeKeybindingReading GnomeKeybindings() = 0;
+  // The keybindings of those of the schemas that are installed, and the
+  // custom keybindings, in the order of the schemas, each schema's keys by name.
+  virtual TSettingsKeybindingReading SettingsKeybindings(const TKeybindingSchemas& schemas) = 0;
 };
 
 IDesktopShortcuts& DesktopShortcuts();

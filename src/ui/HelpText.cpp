@@ -33,12 +33,13 @@ constexpr const char* WindowsLimitations =
     "A hotkey is seen only while the program that registered it runs.";
 constexpr const char* LinuxLimitations =
     "The X server does not say which program grabbed a key. %s names a likely owner where a known "
-    "program's configuration declares the combination (xbindkeys, sxhkd, i3, Openbox, Xfce, KDE, GNOME). "
+    "program's configuration declares the combination (xbindkeys, sxhkd, i3, Openbox, Xfce, KDE, GNOME, "
+    "Cinnamon, MATE). "
     "\"Likely\" means that the owner is declared and running, not that the system confirmed it; a held "
     "combination that nothing declares says \"not declared by a known program\".\r\n"
     "\r\n"
     "On a Wayland session only the hotkeys of X11 programs (through XWayland) and those of the desktop's own "
-    "shortcut registry (KDE, GNOME) can be seen; other programs' shortcuts stay hidden.";
+    "shortcut registry (KDE, GNOME, Cinnamon, MATE) can be seen; other programs' shortcuts stay hidden.";
 
 std::string BuildHelpText() {
   const std::string name = version::ProgramName;

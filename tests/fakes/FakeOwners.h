@@ -57,15 +57,38 @@ class TFakeShellLinks : public platform::IShellLinks {
 };
 
 // The desktop's shortcut registry as the test sets it, installed while it lives.
+// The settings hold the keybindings of every desktop at once, as one settings
+// store does: each request gets those of its schemas and its custom
+// keybindings (the schema, ":" and a path), in the order they were set, and
+// the problems set for its first schema; it is found where one of its schemas
+// is installed, or holds a keybinding.
 class TFakeDesktopShortcuts : public platform::IDesktopShortcuts {
  public:
   TFakeDesktopShortcuts() { FPrevious = platform::SetDesktopShortcuts(this); }
   ~TFakeDesktopShortcuts() override { platform::SetDesktopShortcuts(FPrevious); }
   platform::TKdeShortcutReading KdeShortcuts() override { return Kde; }
-  platform::TGnomeKeybindingReading GnomeKeybindings() override { return Gnome; }
+  platform::TSettingsKeybindingReading SettingsKeybindings(const platform::TKeybindingSchemas& schemas) override {
+    Asked.push_back(schemas);
+    platform::TSettingsKeybindingReading reading;
+    const auto asked = [&](const std::string& schema) {
+      return std::find(schemas.Schemas.begin(), schemas.Schemas.end(), schema) != schemas.Schemas.end() ||
+             (!schemas.Custom.Schema.empty() && schema == schemas.Custom.Schema);
+    };
+    for (const std::string& schema : Installed) reading.Found = reading.Found || asked(schema);
+    for (const platform::TSettingsKeybinding& binding : Settings) {
+      if (!asked(binding.Schema.substr(0, binding.Schema.find(':')))) continue;
+      reading.Found = true;
+      reading.Keybindings.push_back(binding);
+    }
+    if (!schemas.Schemas.empty()) reading.Problems = Problems[schemas.Schemas.front()];
+    return reading;
+  }
 
   platform::TKdeShortcutReading Kde;
-  platform::TGnomeKeybindingReading Gnome;
+  std::vector<platform::TSettingsKeybinding> Settings;
+  std::vector<std::string> Installed;  // schemas installed without keybindings set
+  std::map<std::string, std::vector<std::string>> Problems;
+  std::vector<platform::TKeybindingSchemas> Asked;
 
  private:
   platform::IDesktopShortcuts* FPrevious;

@@ -1,12 +1,14 @@
 // The desktop's own shortcut registry as owner sources: what KDE's service,
-// GNOME's settings and the IPC of Sway or i3 hand out, turned into
-// combinations here so that the same rules hold on every platform.
+// the settings of GNOME, Budgie, Cinnamon and MATE and the IPC of Sway or i3
+// hand out, turned into combinations here so that the same rules hold on
+// every platform.
 
 #include <iterator>
 
 #include "model/owners/I3Ipc.h"
 #include "model/owners/OwnerParsing.h"
 #include "model/owners/OwnerSources.h"
+#include "model/owners/SettingsDesktops.h"
 #include "platform/Console.h"
 #include "platform/DesktopShortcuts.h"
 #include "platform/FileSystem.h"
@@ -18,7 +20,6 @@ namespace qv {
 namespace {
 
 constexpr const char* KdeSource = "KDE shortcut service";
-constexpr const char* GnomeSource = "GNOME settings";
 constexpr const char* WindowManagerSource = "Sway/i3 IPC";
 
 void Append(TOwnerReading& into, TOwnerReading from) {
@@ -62,45 +63,71 @@ class TKdeServiceSource final : public IOwnerSource {
   }
 };
 
-// GNOME's media keys are taken by its settings daemon, the rest by the shell
-// (whose window manager is mutter).
-std::string GnomeHolder(const std::string& schema) {
-  return schema.rfind("org.gnome.settings-daemon.", 0) == 0 ? "gsd-media-keys" : "gnome-shell";
-}
-
-class TGnomeSettingsSource final : public IOwnerSource {
+// The keybindings in one desktop's settings, each named by its schema and key
+// and held by the schema's holders (see SettingsDesktops.h).
+class TSettingsSource final : public IOwnerSource {
  public:
-  std::string Name() const override { return GnomeSource; }
+  explicit TSettingsSource(const owners::TSettingsDesktop& desktop) : FDesktop(desktop) {}
+
+  std::string Name() const override { return FDesktop.Source; }
   bool IsDesktopRegistry() const override { return true; }
 
   TOwnerReading Read() override {
-    const platform::TGnomeKeybindingReading settings = platform::DesktopShortcuts().GnomeKeybindings();
+    const platform::TSettingsKeybindingReading settings =
+        platform::DesktopShortcuts().SettingsKeybindings(owners::KeybindingSchemasOf(FDesktop));
     TOwnerReading reading;
     reading.Found = settings.Found;
     {
-      owners::TReadingBuilder builder(GnomeSource, "");
+      owners::TReadingBuilder builder(FDesktop.Source, "");
       for (const std::string& problem : settings.Problems) builder.Note(0, problem);
       Append(reading, builder.Take());
     }
-    for (const platform::TGnomeKeybinding& binding : settings.Keybindings) {
+    for (const platform::TSettingsKeybinding& binding : settings.Keybindings) {
+      const owners::TDesktopSchema* schema = SchemaOf(binding.Schema);
+      // A custom keybinding: its schema, ":" and its path.
+      const bool custom = !schema && binding.Schema.rfind(FDesktop.Custom.Schema + ":", 0) == 0;
+      if (!schema && !custom) continue;
+      const std::vector<std::string>& holders = custom ? FDesktop.CustomHolders : schema->Holders;
+      const bool perWindow = schema && owners::IsPerWindowKey(*schema, binding.Key);
       // Where gsettings reads it: "org.gnome.desktop.wm.keybindings close".
-      owners::TReadingBuilder builder(GnomeSource, binding.Schema + " " + binding.Key);
+      owners::TReadingBuilder builder(FDesktop.Source, binding.Schema + " " + binding.Key);
       const std::string program = !binding.What.empty()      ? binding.What
                                   : !binding.Command.empty() ? binding.Command
                                                              : binding.Key;
       for (const std::string& accelerator : binding.Accelerators) {
-        if (accelerator.empty() || accelerator == "disabled") continue;
+        if (IsNoAccelerator(accelerator)) continue;
         const owners::TParsedKeys parsed = owners::ParseGtkAccelerator(accelerator);
         if (!parsed.Problem.empty()) {
           builder.Note(0, accelerator + ": " + parsed.Problem + "; skipped");
           continue;
         }
-        builder.Add(parsed.Keys, accelerator, program, GnomeHolder(binding.Schema), 0);
+        builder.Add(parsed.Keys, accelerator, program, holders.empty() ? std::string() : holders.front(), 0);
       }
-      Append(reading, builder.Take());
+      TOwnerReading declared = builder.Take();
+      for (TOwnerBinding& owner : declared.Bindings) {
+        if (holders.size() > 1) owner.HolderChoices = holders;
+        owner.PerWindow = perWindow;
+      }
+      Append(reading, std::move(declared));
     }
     return reading;
   }
+
+ private:
+  const owners::TDesktopSchema* SchemaOf(const std::string& id) const {
+    for (const owners::TDesktopSchema& schema : FDesktop.Schemas) {
+      if (schema.Id == id) return &schema;
+    }
+    return nullptr;
+  }
+
+  // No binding: empty, or "disabled" (MATE's settings daemon also takes "Disabled").
+  static bool IsNoAccelerator(const std::string& accelerator) {
+    const std::string_view trimmed = owners::TrimView(accelerator);
+    return trimmed.empty() || trimmed == "disabled" || trimmed == "Disabled";
+  }
+
+  const owners::TSettingsDesktop& FDesktop;
 };
 
 // The file the window manager read its configuration from: the one it was
@@ -198,12 +225,18 @@ std::unique_ptr<IOwnerSource> CreateSwayIpcSource(TKeyCodeMap keyCodes) {
 
 std::unique_ptr<IOwnerSource> CreateKdeServiceSource() { return std::make_unique<TKdeServiceSource>(); }
 
-std::unique_ptr<IOwnerSource> CreateGnomeSettingsSource() { return std::make_unique<TGnomeSettingsSource>(); }
+TOwnerSources CreateDesktopSettingsSources() {
+  TOwnerSources sources;
+  for (const owners::TSettingsDesktop& desktop : owners::SettingsDesktops()) {
+    sources.push_back(std::make_unique<TSettingsSource>(desktop));
+  }
+  return sources;
+}
 
 TOwnerSources DesktopRegistrySources() {
   TOwnerSources sources;
   sources.push_back(CreateKdeServiceSource());
-  sources.push_back(CreateGnomeSettingsSource());
+  for (std::unique_ptr<IOwnerSource>& source : CreateDesktopSettingsSources()) sources.push_back(std::move(source));
   sources.push_back(CreateSwayIpcSource(NativeKeyCodes()));
   return sources;
 }

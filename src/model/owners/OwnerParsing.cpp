@@ -1,6 +1,8 @@
 #include "model/owners/OwnerParsing.h"
 
+#include <algorithm>
 #include <bitset>
+#include <cctype>
 #include <cstdint>
 
 #include "model/HotkeyText.h"
@@ -25,6 +27,16 @@ bool ApplyXModifier(TDeclaredKeys& keys, std::string_view word) {
   return false;
 }
 
+namespace {
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
 TParsedKeys ParseGtkAccelerator(std::string_view accelerator) {
   TParsedKeys parsed;
   const std::string_view written = TrimView(accelerator);
@@ -36,10 +48,11 @@ TParsedKeys ParseGtkAccelerator(std::string_view accelerator) {
       return parsed;
     }
     std::string_view word = written.substr(at + 1, close - at - 1);
-    // GTK's own spellings; Primary is Control everywhere but on a Mac.
-    if (word == "Primary" || word == "Ctl") word = "Control";
-    if (word == "Shft") word = "Shift";
-    if (word != "Release" && !ApplyXModifier(parsed.Keys, word)) {
+    // GTK's own spellings, in any case as GTK and marco take them; Primary is
+    // Control everywhere but on a Mac.
+    if (SameTextAscii(word, "Primary") || SameTextAscii(word, "Ctl")) word = "Control";
+    if (SameTextAscii(word, "Shft")) word = "Shift";
+    if (!SameTextAscii(word, "Release") && !ApplyXModifier(parsed.Keys, word)) {
       parsed.Problem = "\"" + std::string(word) + "\" is no modifier";
       return parsed;
     }

@@ -44,9 +44,12 @@ std::unique_ptr<IOwnerSource> CreateKdeServiceSource();
 // since it answered. Absent without either socket; a window manager that
 // does not answer properly in time gives a note and is absent.
 std::unique_ptr<IOwnerSource> CreateSwayIpcSource(TKeyCodeMap keyCodes);
-// GNOME's keybindings: the window manager's, the shell's, mutter's and the
-// media keys' (custom keybindings included), each named by its schema and key.
-std::unique_ptr<IOwnerSource> CreateGnomeSettingsSource();
+// The keybindings in the settings of GNOME, Budgie, Cinnamon and MATE, one
+// source each ("GNOME settings", ...): the window manager's, the shell's, the
+// media keys' and the custom keybindings, each named by its schema and key,
+// held by whichever of the schema's programs runs (see SettingsDesktops.h);
+// the window manager's bindings for each window marked PerWindow.
+TOwnerSources CreateDesktopSettingsSources();
 
 // The sources of this system. Windows: the shortcut files of the user's and
 // all users' desktop and Start menu, and the shell's own Win-key shortcuts.
@@ -55,9 +58,9 @@ std::unique_ptr<IOwnerSource> CreateGnomeSettingsSource();
 // registry (DesktopRegistrySources).
 TOwnerSources NativeOwnerSources();
 
-// The registry of the running desktop: KDE's global shortcut service, GNOME's
-// keybinding settings and the IPC of Sway or i3, each absent where the
-// desktop keeps none.
+// The registry of the running desktop: KDE's global shortcut service, the
+// keybinding settings of GNOME, Budgie, Cinnamon and MATE, and the IPC of Sway
+// or i3, each absent where the desktop keeps none.
 TOwnerSources DesktopRegistrySources();
 
 }  // namespace qv

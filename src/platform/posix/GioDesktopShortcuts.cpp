@@ -1,5 +1,6 @@
-// KDE's global shortcut service read over the session bus (GDBus), GNOME's
-// keybindings read through GSettings: both from GIO.
+// KDE's global shortcut service read over the session bus (GDBus), the
+// keybindings in the settings of GNOME, Cinnamon, MATE and Budgie read through
+// GSettings: both from GIO.
 
 #include <dlfcn.h>
 #include <gio/gio.h>
@@ -182,23 +183,55 @@ void ReadComponent(GDBusConnection* bus, const char* path, TKdeShortcutReading& 
   Gio().g_variant_iter_free(list);
 }
 
-// ------------------------------------------------------------------ GNOME
+// ------------------------------------------------------------------ settings
 
-constexpr const char* KeybindingSchemas[] = {
-    "org.gnome.desktop.wm.keybindings",
-    "org.gnome.shell.keybindings",
-    "org.gnome.mutter.keybindings",
-    "org.gnome.mutter.wayland.keybindings",
-    "org.gnome.settings-daemon.plugins.media-keys",
-};
-// The media keys' list of custom keybindings, each at a path of its own.
-constexpr std::string_view CustomListKey = "custom-keybindings";
-constexpr const char* CustomSchema = "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding";
-
-// GNOME's own settings (dconf) watch the session bus, where GIO would start a
-// bus if there were none; without a session and without a settings back end
-// named for the purpose there are no GNOME settings to read.
+// The desktops' own settings (dconf) watch the session bus, where GIO would
+// start a bus if there were none; without a session and without a settings
+// back end named for the purpose there are no settings to read.
 bool SettingsReadable() { return !Variable("GSETTINGS_BACKEND").empty() || HasSessionBus(); }
+
+// dconf's client library, for the one thing that GSettings cannot do: list the
+// folders under a settings path (MATE keeps its custom keybindings so, and
+// lists them so itself). Loaded only where a desktop asks for that.
+struct TDconfClient;  // dconf's DConfClient, a GObject; its headers are not needed
+struct TDconf {
+  TDconfClient* (*dconf_client_new)() = nullptr;
+  gchar** (*dconf_client_list)(TDconfClient* client, const gchar* dir, gint* length) = nullptr;
+};
+
+const TDconf* LoadDconf() {
+  static const std::optional<TDconf> loaded = []() -> std::optional<TDconf> {
+    void* library = dlopen("libdconf.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return std::nullopt;
+    TDconf dconf;
+    dconf.dconf_client_new = reinterpret_cast<decltype(dconf.dconf_client_new)>(dlsym(library, "dconf_client_new"));
+    dconf.dconf_client_list = reinterpret_cast<decltype(dconf.dconf_client_list)>(dlsym(library, "dconf_client_list"));
+    if (dconf.dconf_client_new && dconf.dconf_client_list) return dconf;
+    dlclose(library);
+    return std::nullopt;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
+// The folders right under a settings path ("custom0/", ...), sorted; a note
+// where dconf is not there to ask.
+std::vector<std::string> SettingsFolders(const std::string& folder, std::string& problem) {
+  const TDconf* dconf = LoadDconf();
+  if (!dconf) {
+    problem = "only dconf lists the folders under " + folder + ", and its library (libdconf.so.1) is not installed";
+    return {};
+  }
+  const std::unique_ptr<TDconfClient, TObjectUnref> client(dconf->dconf_client_new());
+  if (!client) return {};
+  const TStrings names(dconf->dconf_client_list(client.get(), folder.c_str(), nullptr));
+  std::vector<std::string> folders;
+  for (gchar** name = names.get(); name && *name; ++name) {
+    const std::string_view entry = *name;
+    if (!entry.empty() && entry.back() == '/') folders.emplace_back(entry);
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
 
 bool HasKeyOfType(GSettingsSchema* schema, const char* key, const GVariantType* type) {
   if (!Gio().g_settings_schema_has_key(schema, key)) return false;
@@ -221,32 +254,65 @@ std::vector<std::string> StringsOf(GSettings* settings, const char* key) {
   return strings;
 }
 
+// A key's accelerators: a list of them (GNOME's, Cinnamon's and Budgie's keys,
+// Cinnamon's custom keybindings) or one string (MATE's keys, the custom
+// keybindings of GNOME and MATE). Nothing for a key of another type.
+std::vector<std::string> AcceleratorsOf(GSettings* settings, GSettingsSchema* schema, const char* key) {
+  if (HasKeyOfType(schema, key, G_VARIANT_TYPE_STRING_ARRAY)) return StringsOf(settings, key);
+  if (HasKeyOfType(schema, key, G_VARIANT_TYPE_STRING)) return {StringOf(settings, schema, key)};
+  return {};
+}
+
 // GSettings refuses (and complains about) a path that is not "/.../".
 bool IsSettingsPath(std::string_view path) {
   return path.size() >= 2 && path.front() == '/' && path.back() == '/' && path.find("//") == std::string_view::npos;
 }
 
-void ReadCustomKeybindings(GSettingsSchemaSource* source, GSettings* mediaKeys, TGnomeKeybindingReading& reading) {
-  const TSchema schema(Gio().g_settings_schema_source_lookup(source, CustomSchema, TRUE));
+// The settings paths of the custom keybindings: as the list holds them, or
+// its names under the folder, or the folders under it.
+std::vector<std::string> CustomPaths(GSettingsSchemaSource* source, const TCustomKeybindingPlace& place,
+                                     TSettingsKeybindingReading& reading) {
+  std::vector<std::string> paths;
+  if (place.ListSchema.empty()) {
+    std::string problem;
+    for (const std::string& folder : SettingsFolders(place.Folder, problem)) paths.push_back(place.Folder + folder);
+    if (!problem.empty()) reading.Problems.push_back(place.Schema + ": " + problem + "; not read");
+    return paths;
+  }
+  const TSchema listSchema(Gio().g_settings_schema_source_lookup(source, place.ListSchema.c_str(), TRUE));
+  if (!listSchema || !HasKeyOfType(listSchema.get(), place.ListKey.c_str(), G_VARIANT_TYPE_STRING_ARRAY)) return paths;
+  const TSettings list(Gio().g_settings_new_full(listSchema.get(), nullptr, nullptr));
+  for (const std::string& entry : StringsOf(list.get(), place.ListKey.c_str())) {
+    paths.push_back(place.Folder.empty() ? entry : place.Folder + entry + "/");
+  }
+  return paths;
+}
+
+void ReadCustomKeybindings(GSettingsSchemaSource* source, const TCustomKeybindingPlace& place,
+                           TSettingsKeybindingReading& reading) {
+  if (place.Schema.empty()) return;
+  const TSchema schema(Gio().g_settings_schema_source_lookup(source, place.Schema.c_str(), TRUE));
   if (!schema) return;
-  for (const std::string& path : StringsOf(mediaKeys, std::string(CustomListKey).c_str())) {
+  reading.Found = true;
+  for (const std::string& path : CustomPaths(source, place, reading)) {
     if (!IsSettingsPath(path)) {
-      reading.Problems.push_back(std::string(CustomSchema) + ": \"" + path + "\" is no settings path; skipped");
+      reading.Problems.push_back(place.Schema + ": \"" + path + "\" is no settings path; skipped");
       continue;
     }
     const TSettings settings(Gio().g_settings_new_full(schema.get(), nullptr, path.c_str()));
-    TGnomeKeybinding binding;
-    binding.Schema = std::string(CustomSchema) + ":" + path;
+    TSettingsKeybinding binding;
+    binding.Schema = place.Schema + ":" + path;
     binding.Key = "binding";
     binding.What = StringOf(settings.get(), schema.get(), "name");
-    binding.Command = StringOf(settings.get(), schema.get(), "command");
-    binding.Accelerators = {StringOf(settings.get(), schema.get(), "binding")};
+    binding.Command = StringOf(settings.get(), schema.get(), place.CommandKey.c_str());
+    binding.Accelerators = AcceleratorsOf(settings.get(), schema.get(), "binding");
     reading.Keybindings.push_back(std::move(binding));
   }
 }
 
-void ReadSchema(GSettingsSchemaSource* source, GSettingsSchema* schema, TGnomeKeybindingReading& reading) {
+void ReadSchema(GSettingsSchema* schema, const TKeybindingSchemas& schemas, TSettingsKeybindingReading& reading) {
   const std::string id = Gio().g_settings_schema_get_id(schema);
+  const GVariantType* keyType = schemas.OneAcceleratorPerKey ? G_VARIANT_TYPE_STRING : G_VARIANT_TYPE_STRING_ARRAY;
   const TSettings settings(Gio().g_settings_new_full(schema, nullptr, nullptr));
   const TStrings names(Gio().g_settings_schema_list_keys(schema));
   std::vector<std::string> keys;
@@ -254,18 +320,16 @@ void ReadSchema(GSettingsSchemaSource* source, GSettingsSchema* schema, TGnomeKe
   // In the schema's order of names, not the order GSettings happens to keep.
   std::sort(keys.begin(), keys.end());
   for (const std::string& key : keys) {
-    if (key == CustomListKey || !HasKeyOfType(schema, key.c_str(), G_VARIANT_TYPE_STRING_ARRAY)) continue;
+    if (id == schemas.Custom.ListSchema && key == schemas.Custom.ListKey) continue;
+    if (!HasKeyOfType(schema, key.c_str(), keyType)) continue;
     const TSchemaKey info(Gio().g_settings_schema_get_key(schema, key.c_str()));
     const gchar* summary = Gio().g_settings_schema_key_get_summary(info.get());
-    TGnomeKeybinding binding;
+    TSettingsKeybinding binding;
     binding.Schema = id;
     binding.Key = key;
     binding.What = summary ? summary : "";
-    binding.Accelerators = StringsOf(settings.get(), key.c_str());
+    binding.Accelerators = AcceleratorsOf(settings.get(), schema, key.c_str());
     reading.Keybindings.push_back(std::move(binding));
-  }
-  if (HasKeyOfType(schema, std::string(CustomListKey).c_str(), G_VARIANT_TYPE_STRING_ARRAY)) {
-    ReadCustomKeybindings(source, settings.get(), reading);
   }
 }
 
@@ -308,17 +372,18 @@ class TGioDesktopShortcuts final : public IDesktopShortcuts {
     return reading;
   }
 
-  TGnomeKeybindingReading GnomeKeybindings() override {
-    TGnomeKeybindingReading reading;
+  TSettingsKeybindingReading SettingsKeybindings(const TKeybindingSchemas& schemas) override {
+    TSettingsKeybindingReading reading;
     if (!SettingsReadable() || !LoadGio()) return reading;
     GSettingsSchemaSource* source = Gio().g_settings_schema_source_get_default();
     if (!source) return reading;
-    for (const char* id : KeybindingSchemas) {
-      const TSchema schema(Gio().g_settings_schema_source_lookup(source, id, TRUE));
+    for (const std::string& id : schemas.Schemas) {
+      const TSchema schema(Gio().g_settings_schema_source_lookup(source, id.c_str(), TRUE));
       if (!schema) continue;
       reading.Found = true;
-      ReadSchema(source, schema.get(), reading);
+      ReadSchema(schema.get(), schemas, reading);
     }
+    ReadCustomKeybindings(source, schemas.Custom, reading);
     return reading;
   }
 };

@@ -1,4 +1,5 @@
-// KDE's shortcut service and GNOME's settings belong to Linux desktops.
+// KDE's shortcut service and the settings of GNOME, Cinnamon and MATE belong
+// to Linux desktops.
 
 #include "platform/DesktopShortcuts.h"
 
@@ -9,7 +10,7 @@ namespace {
 class TNoDesktopShortcuts final : public IDesktopShortcuts {
  public:
   TKdeShortcutReading KdeShortcuts() override { return {}; }
-  TGnomeKeybindingReading GnomeKeybindings() override { return {}; }
+  TSettingsKeybindingReading SettingsKeybindings(const TKeybindingSchemas&) override { return {}; }
 };
 
 }  // namespace
