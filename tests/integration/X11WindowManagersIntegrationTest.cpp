@@ -4,7 +4,8 @@
 // muffin take their bindings with XInput 2 passive grabs, marco with core
 // ones. quorvel-cli must call held exactly what another client cannot grab,
 // combination by combination over every chord and key group, and the X
-// server must name the manager's process as the holder.
+// server must name the manager's process as the holder, and its desktop's
+// settings must declare the bindings it holds.
 // Beside them, a holder of the test's own takes XInput 2 grabs for each kind
 // of device and with XIAnyModifier; the server names it the same way.
 
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -37,6 +39,8 @@ struct TWindowManager {
   std::vector<std::pair<std::string, std::string>> Held;
   // Combinations it leaves free.
   std::vector<std::string> Free;
+  // The source that declares its bindings, from its desktop's settings.
+  std::string Settings;
 };
 
 // Read off each manager's default settings; the free ones are bound by none
@@ -51,7 +55,8 @@ const TWindowManager Managers[] = {
       {"Win+PgUp", "win+pgup"},
       {"Win+Home", "win+home"},
       {"Alt+F2", "alt+f2"}},
-     {"ctrl+alt+y", "win+f5", "ctrl+shift+1"}},
+     {"ctrl+alt+y", "win+f5", "ctrl+shift+1"},
+     "GNOME settings"},
     {"muffin",
      {"--replace", "--sm-disable"},
      {{"Alt+Ctrl+Left", "ctrl+alt+left"},
@@ -59,7 +64,8 @@ const TWindowManager Managers[] = {
       {"Win+D", "win+d"},
       {"Alt+F2", "alt+f2"},
       {"Alt+Ctrl+Shift+R", "ctrl+alt+shift+r"}},
-     {"ctrl+alt+y", "win+f5", "ctrl+shift+1"}},
+     {"ctrl+alt+y", "win+f5", "ctrl+shift+1"},
+     "Cinnamon settings"},
     {"marco",
      {"--replace", "--sm-disable"},
      {{"Alt+Ctrl+D", "ctrl+alt+d"},
@@ -67,7 +73,8 @@ const TWindowManager Managers[] = {
       {"Alt+Tab", "alt+tab"},
       {"Alt+F1", "alt+f1"},
       {"Alt+F2", "alt+f2"}},
-     {"ctrl+alt+y", "win+f5", "ctrl+shift+1"}},
+     {"ctrl+alt+y", "win+f5", "ctrl+shift+1"},
+     "MATE settings"},
 };
 
 // The probe's modifier flags of a row's modifiers ("Alt+Ctrl").
@@ -207,11 +214,28 @@ TEST_P(X11WindowManager, HoldsItsDefaultBindingsAsAnotherClientFindsThemAndTheSe
   ASSERT_TRUE(sample.is_object());
   std::set<std::string> heldInSample;
   for (const nlohmann::json& row : sample["rows"]) {
-    if (row["active"] == true) heldInSample.insert(CombinationOf(row));
+    if (row["active"] != true) continue;
+    heldInSample.insert(CombinationOf(row));
+    // Declared in the desktop's settings, by the manager that runs.
+    const bool declared = std::any_of(row["owners"].begin(), row["owners"].end(), [&](const nlohmann::json& owner) {
+      return owner["source"] == manager.Settings && owner["holder"] == manager.Program && owner["running"] == true;
+    });
+    EXPECT_TRUE(declared) << row.dump();
   }
   std::set<std::string> expected;
   for (const auto& [written, argument] : manager.Held) expected.insert(written);
   EXPECT_EQ(heldInSample, expected) << sample.dump();
+
+  // Closing a window is bound on each window's frame, not on the root: free
+  // here, and declared as a binding of each window.
+  const nlohmann::json close = CliJson({"check", "--format", "json", "alt+f4"});
+  ASSERT_TRUE(close.is_object());
+  ASSERT_EQ(close["rows"].size(), 1u);
+  EXPECT_EQ(close["rows"][0]["active"], false) << close.dump();
+  const nlohmann::json& closeOwners = close["rows"][0]["owners"];
+  EXPECT_TRUE(std::any_of(closeOwners.begin(), closeOwners.end(), [&](const nlohmann::json& owner) {
+    return owner["source"] == manager.Settings && owner["perWindow"] == true;
+  })) << close.dump();
 
   // Every combination: held exactly where another client's grab is refused.
   const nlohmann::json all = CliJson({"test", "--chords", "all", "--groups", "all", "--format", "json"});
