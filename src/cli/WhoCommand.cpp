@@ -84,8 +84,11 @@ int RunWhoPressed(TCliContext& context, const TWhoOptions& options) {
   }
   const std::string unseen = observer->CannotSee();
   observer.reset();
-  if (presses == 0 && !unseen.empty()) {
-    context.Err << ProgramName << ": no press was seen in " << options.Timeout << " seconds; " << unseen << '\n';
+  // Said whenever the time ran out with nothing, with what the watch cannot
+  // see where it knows.
+  if (presses == 0) {
+    context.Err << ProgramName << ": no press was seen in " << options.Timeout << " seconds"
+                << (unseen.empty() ? "" : "; " + unseen) << '\n';
   }
   if (options.Format == "json") WriteJson(context.Out, document);
   return ecDone;

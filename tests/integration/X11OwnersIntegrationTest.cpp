@@ -6,16 +6,19 @@
 // X server's messages go to a file, the server itself names each holder with
 // its process id (i3 too, as the window manager of a display of its own).
 // `who` watches real presses: who receives them, with the class of its
-// window, while holders come and go and other observers run.
+// window, while holders come and go and other observers run, and whichever
+// way they take the combination: core or XInput 2 grabs.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <cstdlib>
 #include <map>
@@ -354,6 +357,31 @@ class TFocusedWindow {
   xcb_window_t FWindow = 0;
 };
 
+// A program that listens on the root window for the XInput 2 key presses of
+// every device, the slave keyboards' too (as `xinput test-xi2 --root` does):
+// it gets a press twice, from the slave keyboard and from its master, unless
+// a grab takes one of them.
+class TXInput2Listener {
+ public:
+  TXInput2Listener() : FConnection(testing::ConnectWhenReady()) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
+    std::free(xcb_input_xi_query_version_reply(FConnection, xcb_input_xi_query_version(FConnection, 2, 0), nullptr));
+    // The mask is bytes, bit n for event type n.
+    struct {
+      xcb_input_event_mask_t Head;
+      std::uint8_t Bits[4];
+    } mask{{XCB_INPUT_DEVICE_ALL, 1}, {1u << XCB_INPUT_KEY_PRESS, 0, 0, 0}};
+    xcb_input_xi_select_events(FConnection, root, 1, &mask.Head);
+    std::free(xcb_get_input_focus_reply(FConnection, xcb_get_input_focus(FConnection), nullptr));
+  }
+  ~TXInput2Listener() { xcb_disconnect(FConnection); }
+  TXInput2Listener(const TXInput2Listener&) = delete;
+  TXInput2Listener& operator=(const TXInput2Listener&) = delete;
+
+ private:
+  xcb_connection_t* FConnection;
+};
+
 // `who` as a test starts it, once it has said what it does (on standard
 // error, which the JSON on standard output leaves alone): then it watches.
 std::unique_ptr<testing::TBackgroundProcess> StartWho(const std::vector<std::string>& options,
@@ -422,10 +450,14 @@ TEST_F(X11OwnersIntegration, WhoNamesTheProgramThatReceivesEachPress) {
     }
   }
 
-  // Nobody pressing: the time-out ends it, having named nothing.
+  // Nobody pressing: the time-out ends it, having named nothing, and it says
+  // so last.
   const testing::TProcessResult idle = Cli({"who", "--timeout", "0.3"});
   EXPECT_EQ(idle.ExitCode, 0) << idle.Err;
   EXPECT_EQ(idle.Out, "");
+  const std::string nothing = "quorvel-cli: no press was seen in 0.3 seconds\n";
+  ASSERT_GE(idle.Err.size(), nothing.size()) << idle.Err;
+  EXPECT_EQ(idle.Err.substr(idle.Err.size() - nothing.size()), nothing) << idle.Err;
 }
 
 // The line of `who` for a press that the helper holder received.
@@ -457,6 +489,39 @@ TEST_F(X11OwnersIntegration, TwoWhoAtOnceBothAnswerAndAHolderThatEndsIsNamedNoMo
     EXPECT_EQ(who->WaitForExit(), 0) << who->Output();
     EXPECT_EQ(who->StandardOutput(), named + "Ctrl+Shift+F8: not held (delivered to the focused window)\n");
   }
+}
+
+// However the holder takes the combination: with a core grab, or as window
+// managers do, with XInput 2 passive grabs for all devices, all master
+// devices (GNOME's mutter, Cinnamon's muffin), the core keyboard or one slave
+// keyboard (the one XTEST presses come through), where the press goes to the
+// holder as an XInput 2 event, never as a core one. Each press is named
+// once, though another program gets XInput 2 events of it too: of a press
+// that nobody holds two, and of a held one the slave keyboard's where the
+// grab is its master's. The free one is pressed first: a grab of a slave
+// keyboard floats it, and its master never sees the modifiers of the grabbed
+// press go up again.
+class X11GrabKindHolders : public X11OwnersIntegration, public ::testing::WithParamInterface<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Devices, X11GrabKindHolders, ::testing::Values("core", "all", "masters", "keyboard", "slave"),
+                         [](const ::testing::TestParamInfo<const char*>& device) { return std::string(device.param); });
+
+TEST_P(X11GrabKindHolders, WhoNamesTheHolderOncePerPress) {
+  std::vector<std::string> args = {"ctrl+shift+locks:F8"};
+  if (GetParam() != std::string("core")) args.insert(args.begin(), {"--xi2", GetParam()});
+  const testing::THotkeyHolder holder(args);
+  ASSERT_TRUE(holder.Ready()) << holder.Output();
+  WaitUntilHeld({"Ctrl+Shift+F8"});
+  const TFocusedWindow focused;
+  const TXInput2Listener listener;
+
+  // Room for a third line: a press told twice would show in it.
+  const std::unique_ptr<testing::TBackgroundProcess> who = StartWho({"--count", "3", "--timeout", "3"}, Environment());
+  Press("alt+super+z");
+  Press("ctrl+shift+F8");
+  EXPECT_EQ(who->WaitForExit(), 0) << who->Output();
+  EXPECT_EQ(who->StandardOutput(),
+            "Alt+Win+Z: not held (delivered to the focused window)\n" + ReceivedBy("Ctrl+Shift+F8", holder));
 }
 
 // Gives the keyboard focus to a root, or lets it follow the pointer, as

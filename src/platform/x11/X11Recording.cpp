@@ -1,28 +1,29 @@
 #include "platform/x11/X11Recording.h"
 
-#include <algorithm>
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/record.h>
 #include <xcb/res.h>
 #include <xcb/xcbext.h>
+#include <xcb/xinput.h>
 
 #include <algorithm>
+#include <compare>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
+#include <span>
 
 #include "platform/posix/ProcLinks.h"
+#include "platform/x11/RecordedProtocol.h"
 #include "platform/x11/XcbConnection.h"
 
 namespace qv::platform::x11 {
 
 namespace {
-
-constexpr std::uint16_t AnyModifier = 0x8000;
-constexpr std::uint8_t AnyKey = 0;
 
 // The program behind a process id, as far as this user may look.
 TNamedHolder ProcessHolder(long pid, TNamedBy namedBy) {
@@ -39,11 +40,21 @@ TNamedHolder ProcessHolder(long pid, TNamedBy namedBy) {
   return holder;
 }
 
+// What XInput is on the display: 0s where it has none.
+struct TXInputNumbers {
+  // The major opcode of its requests and of its XInput 2 events.
+  std::uint8_t Opcode = 0;
+  // The type of its (XInput 1) DeviceKeyPress events.
+  std::uint8_t DeviceKeyPress = 0;
+};
+
 // One record context over all clients: what it records arrives on a
-// connection of its own, in batches.
+// connection of its own, in batches. `range` says what to record, given what
+// XInput is on the display.
 class TRecordContext {
  public:
-  TRecordContext(const xcb_record_range_t& range, std::optional<std::uint32_t> unrecorded) {
+  TRecordContext(const std::function<xcb_record_range_t(const TXInputNumbers&)>& range,
+                 std::optional<std::uint32_t> unrecorded) {
     int screen = 0;
     std::string failure;
     FControl = ConnectToDisplay(screen, failure);
@@ -61,11 +72,17 @@ class TRecordContext {
       throw EObservationUnavailable("the X server has no X-Resource extension to name the program behind a client");
     }
     std::free(xcb_res_query_version_reply(FControl.get(), xcb_res_query_version(FControl.get(), 1, 2), nullptr));
+    const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(FControl.get(), &xcb_input_id);
+    if (xinput && xinput->present) {
+      FXInput.Opcode = xinput->major_opcode;
+      FXInput.DeviceKeyPress = static_cast<std::uint8_t>(xinput->first_event + XCB_INPUT_DEVICE_KEY_PRESS);
+    }
 
     FContext = xcb_generate_id(FControl.get());
     const xcb_record_client_spec_t clients = XCB_RECORD_CS_ALL_CLIENTS;
+    const xcb_record_range_t recorded = range(FXInput);
     const TReply<xcb_generic_error_t> error(xcb_request_check(
-        FControl.get(), xcb_record_create_context_checked(FControl.get(), FContext, 0, 1, 1, &clients, &range)));
+        FControl.get(), xcb_record_create_context_checked(FControl.get(), FContext, 0, 1, 1, &clients, &recorded)));
     if (error) throw EObservationUnavailable("the X server refused to show what other programs do");
     // Our own connections are no other program.
     std::vector<xcb_record_client_spec_t> own = {xcb_get_setup(FControl.get())->resource_id_base,
@@ -108,6 +125,21 @@ class TRecordContext {
            batch->xid_base);
     }
     return true;
+  }
+
+  const TXInputNumbers& XInput() const { return FXInput; }
+
+  // One round trip to the server on the control connection.
+  void Sync() { std::free(xcb_get_input_focus_reply(FControl.get(), xcb_get_input_focus(FControl.get()), nullptr)); }
+
+  // The core state of the keyboard and pointer now: for a press whose state
+  // was not recorded.
+  std::uint16_t CurrentState() {
+    const std::vector<xcb_window_t> roots = Roots();
+    if (roots.empty()) return 0;
+    const TReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(FControl.get(), xcb_query_pointer(FControl.get(), roots.front()), nullptr));
+    return pointer ? pointer->mask : 0;
   }
 
   // The process of the client with the resource-id base; 0 where the server
@@ -211,6 +243,7 @@ class TRecordContext {
 
   TXcbConnection FControl;
   TXcbConnection FData;
+  TXInputNumbers FXInput;
   xcb_record_context_t FContext = 0;
   xcb_record_enable_context_cookie_t FEnable{};
 };
@@ -218,57 +251,130 @@ class TRecordContext {
 constexpr std::uint8_t FromServer = 0;
 constexpr std::uint8_t FromClient = 1;
 
-struct TRecordedPress {
-  std::uint8_t KeyCode = 0;
-  std::uint16_t State = 0;
-  // The window the event was reported relative to.
-  xcb_window_t Window = XCB_NONE;
+std::span<const std::uint8_t> Bytes(const std::uint8_t* data, int length) {
+  return {data, static_cast<std::size_t>(std::max(length, 0))};
+}
+
+// A press delivered to a client, by the client's resource-id base.
+struct TDelivery {
+  TRecordedKeyPress Press;
   std::uint32_t ClientBase = 0;
 };
 
-// A range of nothing but the given core requests, or delivered events.
-xcb_record_range_t RangeOf(xcb_record_range_8_t xcb_record_range_t::*part, std::uint8_t first, std::uint8_t last) {
-  xcb_record_range_t range;
-  std::memset(&range, 0, sizeof range);
-  (range.*part).first = first;
-  (range.*part).last = last;
-  return range;
-}
+// How many processed presses, and how many presses told, are kept to match
+// what arrives later: far more than arrive between two questions.
+constexpr std::size_t KeptPresses = 256;
 
 class TX11PressObserver final : public IPressObserver {
  public:
+  // Every core KeyPress and every XInput 2 event delivered, and where there
+  // is XInput, every key press the server processes, for its modifier state:
+  // RECORD keeps only the first 32 bytes of an XInput 2 event, without its
+  // modifiers. The delivered events are one interval of types, KeyPress to
+  // GenericEvent: the server takes the answer whether a type is in a set of
+  // several intervals (a bit vector) as an int, which drops the types from 32
+  // on (GenericEvent is 35), and records none of them.
   explicit TX11PressObserver(TPressDecoder decoder)
-      : FRecord(RangeOf(&xcb_record_range_t::delivered_events, XCB_KEY_PRESS, XCB_KEY_PRESS), std::nullopt), FDecoder(std::move(decoder)) {}
+      : FRecord(
+            [](const TXInputNumbers& xinput) {
+              xcb_record_range_t range;
+              std::memset(&range, 0, sizeof range);
+              range.delivered_events.first = XCB_KEY_PRESS;
+              range.delivered_events.last = xinput.Opcode ? XCB_GE_GENERIC : XCB_KEY_PRESS;
+              range.device_events.first = xinput.DeviceKeyPress;
+              range.device_events.last = xinput.DeviceKeyPress;
+              return range;
+            },
+            std::nullopt),
+        FDecoder(std::move(decoder)) {}
 
   std::optional<TObservedPress> NextPress(std::chrono::milliseconds timeout) override {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (true) {
-      while (!FPending.empty()) {
-        const TRecordedPress press = FPending.front();
-        FPending.pop_front();
-        if (std::optional<TObservedPress> observed = Decode(press)) return observed;
+      while (!FDeliveries.empty()) {
+        const TDelivery first = FDeliveries.front();
+        FDeliveries.pop_front();
+        // A press is told once, however many clients it went to.
+        if (Told(first.Press)) continue;
+        // The other deliveries of the same press: the server hands out all of
+        // them before it answers a request sent after the first arrived, and
+        // writes what it recorded meanwhile as it writes that answer.
+        FRecord.Sync();
+        while (Receive(0)) {
+        }
+        std::vector<TDelivery> deliveries{first};
+        // A press sent by a client (SendEvent) is told on its own.
+        if (!first.Press.Synthetic) {
+          for (auto it = FDeliveries.begin(); it != FDeliveries.end();) {
+            if (SamePress(it->Press, first.Press)) {
+              deliveries.push_back(*it);
+              it = FDeliveries.erase(it);
+            } else {
+              ++it;
+            }
+          }
+          FTold.push_back(first.Press);
+          if (FTold.size() > KeptPresses) FTold.pop_front();
+        }
+        if (std::optional<TObservedPress> observed = Decode(deliveries)) return observed;
       }
       // Once the time is up, what has arrived already is still taken: a
       // timeout of 0 asks for exactly that.
       const auto left = std::max<std::chrono::milliseconds::rep>(
           0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-      const bool received = FRecord.Receive(
-          static_cast<int>(left), FromServer,
-          [this](const std::uint8_t* data, int length, std::uint32_t client) {
-            for (int at = 0; at + 32 <= length; at += 32) {
-              xcb_key_press_event_t event;
-              std::memcpy(&event, data + at, sizeof event);
-              if ((event.response_type & 0x7F) == XCB_KEY_PRESS)
-                FPending.push_back({event.detail, event.state, event.event, client});
-            }
-          });
-      if (!received) return std::nullopt;
+      if (!Receive(static_cast<int>(left))) return std::nullopt;
     }
   }
 
  private:
-  std::optional<TObservedPress> Decode(const TRecordedPress& press) {
-    const std::vector<THotkey> candidates = FDecoder.Combinations(press.KeyCode, press.State);
+  static bool SamePress(const TRecordedKeyPress& one, const TRecordedKeyPress& other) {
+    return !one.Synthetic && !other.Synthetic && one.KeyCode == other.KeyCode && one.Time == other.Time;
+  }
+
+  bool Told(const TRecordedKeyPress& press) const {
+    return std::any_of(FTold.begin(), FTold.end(),
+                       [&press](const TRecordedKeyPress& told) { return SamePress(press, told); });
+  }
+
+  // One batch, within the time; false when none came.
+  bool Receive(int timeoutMs) {
+    return FRecord.Receive(timeoutMs, FromServer, [this](const std::uint8_t* data, int length, std::uint32_t client) {
+      const TXInputNumbers& xinput = FRecord.XInput();
+      ForEachRecordedEvent(Bytes(data, length), [&](std::span<const std::uint8_t> event) {
+        // The server's own processing of a press has no client.
+        if (client == 0) {
+          if (const std::optional<TRecordedKeyPress> press = DecodeDeviceKeyPress(event, xinput.DeviceKeyPress)) {
+            FProcessed.push_back(*press);
+            if (FProcessed.size() > KeptPresses) FProcessed.pop_front();
+          }
+        } else if (const std::optional<TRecordedKeyPress> press = DecodeDeliveredKeyPress(event, xinput.Opcode)) {
+          FDeliveries.push_back({*press, client});
+        }
+      });
+    });
+  }
+
+  // The modifier state of the press: as delivered in a core event, else as
+  // the server processed it on the device of the XInput 2 event (or on any
+  // device), else the state now.
+  std::uint16_t StateOf(const std::vector<TDelivery>& deliveries) {
+    for (const TDelivery& delivery : deliveries) {
+      if (delivery.Press.State) return *delivery.Press.State;
+    }
+    const TRecordedKeyPress& press = deliveries.front().Press;
+    for (const bool sameDevice : {true, false}) {
+      for (auto it = FProcessed.rbegin(); it != FProcessed.rend(); ++it) {
+        if (it->KeyCode == press.KeyCode && it->Time == press.Time && (!sameDevice || it->Device == press.Device)) {
+          return it->State.value_or(0);
+        }
+      }
+    }
+    return FRecord.CurrentState();
+  }
+
+  std::optional<TObservedPress> Decode(const std::vector<TDelivery>& deliveries) {
+    const TRecordedKeyPress& press = deliveries.front().Press;
+    const std::vector<THotkey> candidates = FDecoder.Combinations(press.KeyCode, StateOf(deliveries));
     if (candidates.empty()) return std::nullopt;
     TObservedPress observed;
     observed.Hotkey = candidates.front();
@@ -279,39 +385,82 @@ class TX11PressObserver final : public IPressObserver {
         break;
       }
     }
+    if (!observed.Held) return observed;
+    // A grab takes the press from there on: the server hands a press to a
+    // slave keyboard's listeners first, then to its master's, and a grab's
+    // press goes to its holder alone, so the holder's is the last delivery.
     // The probe is refused too while another program merely tries the
     // combination for a moment (a second observer doing just this): a press
-    // that went the focus's way was held by nobody.
-    if (observed.Held && FRecord.InsideFocus(press.Window)) observed.Held = false;
-    if (observed.Held) {
-      observed.Holder = ProcessHolder(FRecord.ClientPid(press.ClientBase), nbReceived);
-      observed.Holder.WindowClass = FRecord.ClientWindowClass(press.ClientBase);
+    // whose last delivery went the focus's way was held by nobody.
+    const TDelivery& last = deliveries.back();
+    if (FRecord.InsideFocus(last.Press.Window)) {
+      observed.Held = false;
+      return observed;
     }
+    observed.Holder = ProcessHolder(FRecord.ClientPid(last.ClientBase), nbReceived);
+    observed.Holder.WindowClass = FRecord.ClientWindowClass(last.ClientBase);
     return observed;
   }
 
   TRecordContext FRecord;
   TPressDecoder FDecoder;
-  std::deque<TRecordedPress> FPending;
+  // The presses delivered and not yet told, in the order they came.
+  std::deque<TDelivery> FDeliveries;
+  // The last presses the server processed, and the last presses told.
+  std::deque<TRecordedKeyPress> FProcessed;
+  std::deque<TRecordedKeyPress> FTold;
+};
+
+// A key grab of a client: core or XInput 2 (on a device), key code (or every
+// key) and modifier set (or every one).
+struct TRecordedGrab {
+  bool XInput2 = false;
+  std::uint16_t Device = 0;
+  std::uint8_t KeyCode = 0;
+  std::uint32_t Modifiers = 0;
+
+  auto operator<=>(const TRecordedGrab&) const = default;
 };
 
 class TX11GrabRecorder final : public IGrabRecorder {
  public:
+  // GrabKey and UngrabKey, and where there is XInput its passive grabs and
+  // their releases (key grabs are told apart from the others by what the
+  // requests carry).
   TX11GrabRecorder(std::function<std::vector<TKeyGrab>(const THotkey&)> claims, std::uint32_t self)
-      : FRecord(RangeOf(&xcb_record_range_t::core_requests, XCB_GRAB_KEY, XCB_UNGRAB_KEY), self), FClaims(std::move(claims)) {}
+      : FRecord(
+            [](const TXInputNumbers& xinput) {
+              xcb_record_range_t range;
+              std::memset(&range, 0, sizeof range);
+              range.core_requests.first = XCB_GRAB_KEY;
+              range.core_requests.last = XCB_UNGRAB_KEY;
+              if (xinput.Opcode) {
+                range.ext_requests.major.first = xinput.Opcode;
+                range.ext_requests.major.last = xinput.Opcode;
+                range.ext_requests.minor.first = XInput2PassiveGrabMinor;
+                range.ext_requests.minor.last = XInput2PassiveUngrabMinor;
+              }
+              return range;
+            },
+            self),
+        FClaims(std::move(claims)) {}
 
   std::vector<TNamedHolder> TakersOf(const THotkey& hotkey) override {
     // Whatever has arrived so far: a grab that the probe saw refused was
     // recorded before the refusal was sent.
     while (FRecord.Receive(0, FromClient, [this](const std::uint8_t* data, int length, std::uint32_t client) {
-      Take(data, length, client);
+      ForEachRecordedRequest(Bytes(data, length), [this, client](std::span<const std::uint8_t> request) {
+        if (const std::optional<TKeyGrabRequest> grab = DecodeKeyGrabRequest(request, FRecord.XInput().Opcode)) {
+          Take(*grab, client);
+        }
+      });
     })) {
     }
     std::set<std::uint32_t> clients;
     for (const TKeyGrab& claim : FClaims(hotkey)) {
       for (const auto& [grab, holders] : FGrabs) {
-        const bool key = grab.first == claim.KeyCode || grab.first == AnyKey;
-        const bool mask = grab.second == claim.Mask || grab.second == AnyModifier;
+        const bool key = grab.KeyCode == claim.KeyCode || grab.KeyCode == AnyKeyCode;
+        const bool mask = grab.Modifiers == claim.Mask || grab.Modifiers == AnyModifierSet;
         if (key && mask) clients.insert(holders.begin(), holders.end());
       }
     }
@@ -325,36 +474,31 @@ class TX11GrabRecorder final : public IGrabRecorder {
   }
 
  private:
-  // The requests of one batch, each as long as its length field says.
-  void Take(const std::uint8_t* data, int length, std::uint32_t client) {
-    for (int at = 0; at + 4 <= length;) {
-      std::uint16_t words = 0;
-      std::memcpy(&words, data + at + 2, sizeof words);
-      if (words == 0 || at + words * 4 > length) break;
-      const std::uint8_t opcode = data[at];
-      if (opcode == XCB_GRAB_KEY && words * 4 >= int(sizeof(xcb_grab_key_request_t))) {
-        xcb_grab_key_request_t grab;
-        std::memcpy(&grab, data + at, sizeof grab);
-        FGrabs[{grab.key, grab.modifiers}].insert(client);
-        // Still this client's, now it has asked: its process id while it runs.
-        if (!FPids.count(client)) FPids.emplace(client, FRecord.ClientPid(client));
-      } else if (opcode == XCB_UNGRAB_KEY && words * 4 >= int(sizeof(xcb_ungrab_key_request_t))) {
-        xcb_ungrab_key_request_t ungrab;
-        std::memcpy(&ungrab, data + at, sizeof ungrab);
-        for (auto& [grab, holders] : FGrabs) {
-          const bool key = ungrab.key == AnyKey || grab.first == ungrab.key;
-          const bool mask = ungrab.modifiers == AnyModifier || grab.second == ungrab.modifiers;
-          if (key && mask) holders.erase(client);
-        }
+  void Take(const TKeyGrabRequest& request, std::uint32_t client) {
+    if (!request.Release) {
+      for (const std::uint32_t modifiers : request.Modifiers) {
+        FGrabs[{request.XInput2, request.Device, request.KeyCode, modifiers}].insert(client);
       }
-      at += words * 4;
+      // Still this client's, now it has asked: its process id while it runs.
+      if (!FPids.count(client)) FPids.emplace(client, FRecord.ClientPid(client));
+      return;
+    }
+    // A release takes only grabs of its own kind, and of an XInput 2 grab
+    // those on the same device.
+    for (auto& [grab, holders] : FGrabs) {
+      if (grab.XInput2 != request.XInput2 || grab.Device != request.Device) continue;
+      if (request.KeyCode != AnyKeyCode && grab.KeyCode != request.KeyCode) continue;
+      const bool released = std::any_of(request.Modifiers.begin(), request.Modifiers.end(), [&grab](std::uint32_t set) {
+        return set == AnyModifierSet || set == grab.Modifiers;
+      });
+      if (released) holders.erase(client);
     }
   }
 
   TRecordContext FRecord;
   std::function<std::vector<TKeyGrab>(const THotkey&)> FClaims;
-  // Who holds each key code and modifier mask, by the clients' resource-id base.
-  std::map<std::pair<std::uint8_t, std::uint16_t>, std::set<std::uint32_t>> FGrabs;
+  // Who holds each grab, by the clients' resource-id base.
+  std::map<TRecordedGrab, std::set<std::uint32_t>> FGrabs;
   std::map<std::uint32_t, long> FPids;
 };
 
