@@ -56,6 +56,11 @@ class THotkeyHolder {
   // True once every grab was granted; false when one was refused.
   bool Ready() const { return FReady; }
   std::string Output() const { return FProcess->Output(); }
+  // Waits until one of its grabs has brought it a press.
+  bool WaitForPress(int timeoutMs = 5000) {
+    return FProcess->WaitForOutput([](const std::string& out) { return out.find("pressed ") != std::string::npos; },
+                                   timeoutMs);
+  }
   long Pid() const { return FProcess->Pid(); }
 
  private:

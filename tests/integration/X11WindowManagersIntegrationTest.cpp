@@ -7,7 +7,8 @@
 // server must name the manager's process as the holder, and its desktop's
 // settings must declare the bindings it holds.
 // Beside them, a holder of the test's own takes XInput 2 grabs for each kind
-// of device and with XIAnyModifier; the server names it the same way.
+// of device and with XIAnyModifier; the server names it the same way, and
+// after Quorvel has probed and asked, its press still reaches it.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -268,14 +269,16 @@ struct TXInput2Grab {
   std::vector<std::string> HolderArguments;
   // Held combinations to look for.
   std::vector<std::string> Held;
+  // One of them, as xdotool presses it.
+  std::string Press;
 };
 
 const TXInput2Grab XInput2Grabs[] = {
-    {"AllMasterDevices", {"--xi2", "masters", "ctrl+alt+locks:y"}, {"Alt+Ctrl+Y"}},
-    {"CoreKeyboard", {"--xi2", "keyboard", "win+locks:F5"}, {"Win+F5"}},
-    {"SlaveKeyboard", {"--xi2", "slave", "ctrl+shift+locks:1"}, {"Ctrl+Shift+1"}},
+    {"AllMasterDevices", {"--xi2", "masters", "ctrl+alt+locks:y"}, {"Alt+Ctrl+Y"}, "ctrl+alt+y"},
+    {"CoreKeyboard", {"--xi2", "keyboard", "super+locks:F5"}, {"Win+F5"}, "super+F5"},
+    {"SlaveKeyboard", {"--xi2", "slave", "ctrl+shift+locks:1"}, {"Ctrl+Shift+1"}, "ctrl+shift+1"},
     // Under any modifiers: every chord of the key.
-    {"AnyModifier", {"--xi2", "all", "any:F7"}, {"F7", "Alt+F7", "Ctrl+Shift+F7", "Alt+Ctrl+Shift+Win+F7"}},
+    {"AnyModifier", {"--xi2", "all", "any:F7"}, {"F7", "Alt+F7", "Ctrl+Shift+F7", "Alt+Ctrl+Shift+Win+F7"}, "alt+F7"},
 };
 
 class X11XInput2Holder : public X11WindowManagers, public ::testing::WithParamInterface<TXInput2Grab> {};
@@ -283,9 +286,9 @@ class X11XInput2Holder : public X11WindowManagers, public ::testing::WithParamIn
 INSTANTIATE_TEST_SUITE_P(Devices, X11XInput2Holder, ::testing::ValuesIn(XInput2Grabs),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_P(X11XInput2Holder, TheServerNamesItsProcess) {
+TEST_P(X11XInput2Holder, TheServerNamesItsProcessAndItStillGetsItsPress) {
   const TXInput2Grab& grab = GetParam();
-  const testing::THotkeyHolder holder(grab.HolderArguments);
+  testing::THotkeyHolder holder(grab.HolderArguments);
   ASSERT_TRUE(holder.Ready()) << holder.Output();
   const nlohmann::json named = CliJson({"who", "--list", "--chords", "all", "--groups", "all", "--format", "json"});
   ASSERT_TRUE(named.is_array());
@@ -296,6 +299,12 @@ TEST_P(X11XInput2Holder, TheServerNamesItsProcess) {
     namedCombinations.insert(entry["combination"].get<std::string>());
   }
   for (const std::string& combination : grab.Held) EXPECT_EQ(namedCombinations.count(combination), 1u) << combination;
+
+  // The probe took nothing away: a press still goes to the holder.
+  const std::string xdotool = testing::FindOnPath("xdotool");
+  ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (scripts/deps.sh installs it)";
+  ASSERT_EQ(testing::RunProcess({xdotool, "key", grab.Press}, Environment()).ExitCode, 0);
+  EXPECT_TRUE(holder.WaitForPress()) << holder.Output();
 }
 
 }  // namespace

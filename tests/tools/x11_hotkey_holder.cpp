@@ -20,10 +20,9 @@
 // XIAnyModifier. --core goes back to core grabs for the combinations after it.
 //
 // Prints "ready" once every grab was granted; exits 1 with a message if one
-// was refused. With --try it holds nothing: it tries each argument's grabs,
-// prints "held ARG" for an argument of which another client holds a grab and
-// "free ARG" for the others, one line each in the order given, lets go of
-// what it got and exits 0.
+// was refused. Then prints "pressed KEYCODE" for each press a grab brings. With --try it holds nothing: it tries each
+// argument's grabs, prints "held ARG" for an argument of which another client holds a grab and "free ARG" for the
+// others, one line each in the order given, lets go of what it got and exits 0.
 
 #include <poll.h>
 #include <sys/stat.h>
@@ -239,6 +238,20 @@ void MapWindowWithClass(xcb_connection_t* connection, const xcb_screen_t* screen
   Fail("lost the connection to the X display");
 }
 
+// The key of a press that one of the grabs brought: a core KeyPress, or an
+// XInput 2 KeyPress in a generic event.
+std::optional<xcb_keycode_t> PressedKey(xcb_connection_t* connection, const xcb_generic_event_t* event) {
+  const std::uint8_t type = event->response_type & 0x7F;
+  if (type == XCB_KEY_PRESS) return reinterpret_cast<const xcb_key_press_event_t*>(event)->detail;
+  if (type != XCB_GE_GENERIC) return std::nullopt;
+  const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+  const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
+  if (!xinput || generic->extension != xinput->major_opcode || generic->event_type != XCB_INPUT_KEY_PRESS) {
+    return std::nullopt;
+  }
+  return static_cast<xcb_keycode_t>(reinterpret_cast<const xcb_input_key_press_event_t*>(event)->detail);
+}
+
 // Standard input counts only when someone can close it: a pipe or a terminal.
 bool WatchStandardInput() {
   struct stat info {};
@@ -345,7 +358,13 @@ int main(int argc, char** argv) {
   for (;;) {
     pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     if (poll(fds, watchInput ? 2 : 1, -1) < 0) continue;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) std::free(event);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+      if (const std::optional<xcb_keycode_t> key = PressedKey(connection, event)) {
+        std::printf("pressed %u\n", static_cast<unsigned>(*key));
+        std::fflush(stdout);
+      }
+      std::free(event);
+    }
     if (xcb_connection_has_error(connection)) break;
     if (watchInput && (fds[1].revents & (POLLIN | POLLHUP))) {
       char buffer[256];
