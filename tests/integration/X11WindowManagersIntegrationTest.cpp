@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -191,6 +192,9 @@ class X11WindowManagers : public testing::TPrivateXServerTest {
   std::string FBusAddress;
 };
 
+// Test names say which, not the bytes of the parameter.
+void PrintTo(const TWindowManager& manager, std::ostream* out) { *out << manager.Program; }
+
 class X11WindowManager : public X11WindowManagers, public ::testing::WithParamInterface<TWindowManager> {};
 
 INSTANTIATE_TEST_SUITE_P(Desktops, X11WindowManager, ::testing::ValuesIn(Managers),
@@ -280,6 +284,8 @@ const TXInput2Grab XInput2Grabs[] = {
     // Under any modifiers: every chord of the key.
     {"AnyModifier", {"--xi2", "all", "any:F7"}, {"F7", "Alt+F7", "Ctrl+Shift+F7", "Alt+Ctrl+Shift+Win+F7"}, "alt+F7"},
 };
+
+void PrintTo(const TXInput2Grab& grab, std::ostream* out) { *out << grab.Name; }
 
 class X11XInput2Holder : public X11WindowManagers, public ::testing::WithParamInterface<TXInput2Grab> {};
 
