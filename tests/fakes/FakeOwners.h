@@ -63,9 +63,11 @@ class TFakeDesktopShortcuts : public platform::IDesktopShortcuts {
   ~TFakeDesktopShortcuts() override { platform::SetDesktopShortcuts(FPrevious); }
   platform::TKdeShortcutReading KdeShortcuts() override { return Kde; }
   platform::TGnomeKeybindingReading GnomeKeybindings() override { return Gnome; }
+  platform::TGnomeGlobalShortcutReading GnomeGlobalShortcuts() override { return GnomeGlobal; }
 
   platform::TKdeShortcutReading Kde;
   platform::TGnomeKeybindingReading Gnome;
+  platform::TGnomeGlobalShortcutReading GnomeGlobal;
 
  private:
   platform::IDesktopShortcuts* FPrevious;
@@ -86,6 +88,14 @@ class TScriptedConnection : public platform::ILocalConnection {
     bytes.append(FAnswer, FAt, given);
     FAt += given;
     return given == count;
+  }
+  // The rest of the answer, then the end of the connection.
+  bool ReceiveUntilClosed(std::size_t limit, std::string& bytes) override {
+    FLargestAsked = std::max(FLargestAsked, limit);
+    const std::size_t given = std::min(limit + 1, FAnswer.size() - FAt);
+    bytes.append(FAnswer, FAt, given);
+    FAt += given;
+    return given <= limit;
   }
   std::vector<std::string> PeerArguments() override { return FPeer; }
 
