@@ -48,6 +48,13 @@ std::unique_ptr<IOwnerSource> CreateSwayIpcSource(TKeyCodeMap keyCodes);
 // media keys' (custom keybindings included), each named by its schema and key.
 std::unique_ptr<IOwnerSource> CreateGnomeSettingsSource();
 
+// The compositors of Wayland sessions that keep their bindings themselves:
+// Hyprland over its socket, labwc, Wayfire, niri and COSMIC from their files,
+// the shortcuts programs registered with GNOME, KWin's modifier-only
+// shortcuts. Each is part of the desktop's registry, and there only while
+// its compositor runs.
+TOwnerSources WaylandCompositorSources(const TKeyCodeMap& keyCodes);
+
 // The sources of this system. Windows: the shortcut files of the user's and
 // all users' desktop and Start menu, and the shell's own Win-key shortcuts.
 // Elsewhere: the configuration files of xbindkeys, sxhkd, i3, Openbox, Xfce and
@@ -56,8 +63,8 @@ std::unique_ptr<IOwnerSource> CreateGnomeSettingsSource();
 TOwnerSources NativeOwnerSources();
 
 // The registry of the running desktop: KDE's global shortcut service, GNOME's
-// keybinding settings and the IPC of Sway or i3, each absent where the
-// desktop keeps none.
+// keybinding settings, the IPC of Sway or i3 and the Wayland compositors'
+// own (WaylandCompositorSources), each absent where the desktop keeps none.
 TOwnerSources DesktopRegistrySources();
 
 }  // namespace qv

@@ -10,6 +10,7 @@ class TNoDesktopShortcuts final : public IDesktopShortcuts {
  public:
   TKdeShortcutReading KdeShortcuts() override { return {}; }
   TGnomeKeybindingReading GnomeKeybindings() override { return {}; }
+  TGnomeGlobalShortcutReading GnomeGlobalShortcuts() override { return {}; }
 };
 
 }  // namespace
