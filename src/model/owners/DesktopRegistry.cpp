@@ -205,7 +205,7 @@ TOwnerSources DesktopRegistrySources() {
   sources.push_back(CreateKdeServiceSource());
   sources.push_back(CreateGnomeSettingsSource());
   sources.push_back(CreateSwayIpcSource(NativeKeyCodes()));
-  for (std::unique_ptr<IOwnerSource>& source : WaylandCompositorSources(NativeKeyCodes())) sources.push_back(std::move(source));
+  for (auto& source : WaylandCompositorSources(NativeKeyCodes())) sources.push_back(std::move(source));
   return sources;
 }
 
