@@ -144,16 +144,19 @@ class X11WindowManagers : public testing::TPrivateXServerTest {
     return nlohmann::json::parse(run.Out, nullptr, false);
   }
 
-  // Waits until the combination is held: a manager grabs its keys some time
-  // after it starts.
-  void WaitUntilHeld(const std::string& combination) const {
+  // Waits until every combination is held, twice in a row: a manager grabs
+  // its keys some time after it starts, and some let go of all of them and
+  // grab them anew once more while they settle in.
+  void WaitUntilHeld(const std::vector<std::string>& combinations) const {
+    std::vector<std::string> checkArgs = {"check", "--format", "json"};
+    checkArgs.insert(checkArgs.end(), combinations.begin(), combinations.end());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      const nlohmann::json check = CliJson({"check", "--format", "json", combination});
+    for (int heldInARow = 0; heldInARow < 2;) {
+      const nlohmann::json check = CliJson(checkArgs);
       ASSERT_TRUE(check.is_object());
-      if (check["totals"]["active"] == 1) return;
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << combination << " was never grabbed";
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      heldInARow = check["totals"]["active"] == combinations.size() ? heldInARow + 1 : 0;
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never all grabbed: " << check.dump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
   }
 
@@ -209,7 +212,9 @@ TEST_P(X11WindowManager, HoldsItsDefaultBindingsAsAnotherClientFindsThemAndTheSe
   argv.insert(argv.end(), manager.Arguments.begin(), manager.Arguments.end());
   const testing::TBackgroundProcess running(argv, Environment());
   ASSERT_TRUE(running.Started());
-  WaitUntilHeld(manager.Held.front().second);
+  std::vector<std::string> heldArguments;
+  for (const auto& [written, argument] : manager.Held) heldArguments.push_back(argument);
+  WaitUntilHeld(heldArguments);
 
   // Its defaults held, the others free.
   std::vector<std::string> checkArgs = {"check", "--format", "json"};
