@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/CheckPolling.h"
 #include "common/PrivateXServer.h"
 #include "common/Process.h"
 #include "common/TempFolder.h"
@@ -119,17 +120,8 @@ class X11OwnersIntegration : public testing::TPrivateXServerTest {
   void WaitUntilFree(const std::vector<std::string>& combinations) const { WaitUntilActive(combinations, false, {}); }
 
   void WaitUntilActive(const std::vector<std::string>& combinations, bool held, const std::string& display) const {
-    std::vector<std::string> checkArgs = {"check", "--format", "json"};
-    checkArgs.insert(checkArgs.end(), combinations.begin(), combinations.end());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (true) {
-      const nlohmann::json check = nlohmann::json::parse(Cli(checkArgs, display).Out, nullptr, false);
-      ASSERT_TRUE(check.is_object());
-      if (check["totals"]["active"] == (held ? check["totals"]["tested"] : nlohmann::json(0))) return;
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-          << (held ? "not everything was grabbed: " : "not everything was let go: ") << check.dump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    testing::WaitUntilCheckSays([&](const std::vector<std::string>& args) { return Cli(args, display).Out; },
+                                combinations, held);
   }
 
   testing::TTempFolder Home;
@@ -302,8 +294,8 @@ TEST_F(X11ServerNamedOwners, TheServerNamesEachHolderWithItsProcessAndTheKeyboar
   ASSERT_EQ(text.ExitCode, 0) << text.Err;
   const std::string xbindkeysHolder =
       "xbindkeys (pid " + std::to_string(holders.Xbindkeys.Pid()) + ", " + FPaths["xbindkeys"] + " -n)";
-  EXPECT_EQ(text.Out, "Alt+Ctrl+Y: held by " + xbindkeysHolder + "; named by the X server\n" +
-                          "Ctrl+Win+F: held by " + xbindkeysHolder + "; named by the X server\n");
+  EXPECT_EQ(text.Out, "Alt+Ctrl+Y: held by " + xbindkeysHolder + "; named by the X server\n" + "Ctrl+Win+F: held by " +
+                          xbindkeysHolder + "; named by the X server\n");
 
   // i3 is a window manager too, and a display has only one: it runs on a
   // display of its own, with the file that the other tests find not running.

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/CheckPolling.h"
 #include "common/PrivateXServer.h"
 #include "common/Process.h"
 #include "common/TempFolder.h"
@@ -148,16 +149,8 @@ class X11WindowManagers : public testing::TPrivateXServerTest {
   // its keys some time after it starts, and some let go of all of them and
   // grab them anew once more while they settle in.
   void WaitUntilHeld(const std::vector<std::string>& combinations) const {
-    std::vector<std::string> checkArgs = {"check", "--format", "json"};
-    checkArgs.insert(checkArgs.end(), combinations.begin(), combinations.end());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (int heldInARow = 0; heldInARow < 2;) {
-      const nlohmann::json check = CliJson(checkArgs);
-      ASSERT_TRUE(check.is_object());
-      heldInARow = check["totals"]["active"] == combinations.size() ? heldInARow + 1 : 0;
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never all grabbed: " << check.dump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    testing::WaitUntilCheckSays([this](const std::vector<std::string>& args) { return Cli(args).Out; }, combinations,
+                                true, 2, std::chrono::milliseconds(300));
   }
 
   // The combinations of the rows that another client of the display keeps
