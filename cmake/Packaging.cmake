@@ -43,14 +43,16 @@ if(WIN32)
     configure_file("${PROJECT_SOURCE_DIR}/res/win32/${file}.in" "${qv_package_files}/${file}" @ONLY NEWLINE_STYLE CRLF)
   endforeach()
   install(TARGETS Quorvel quorvel-cli RUNTIME DESTINATION .)
-  # The press observer's hook libraries and the 64-bit helper, beside the programs.
+  # The press observer's hook library of each bitness, and the helper of the
+  # other bitness that the programs start, beside them.
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    install(TARGETS qv_hook qv_hook_helper RUNTIME DESTINATION .)
+    set(qv_other_bits 32)
   else()
-    install(TARGETS qv_hook RUNTIME DESTINATION .)
-    install(PROGRAMS "${PROJECT_BINARY_DIR}/bin/QuorvelHook64.dll" "${PROJECT_BINARY_DIR}/bin/QuorvelHook64.exe"
-            DESTINATION .)
+    set(qv_other_bits 64)
   endif()
+  install(TARGETS qv_hook RUNTIME DESTINATION .)
+  install(PROGRAMS "${PROJECT_BINARY_DIR}/bin/QuorvelHook${qv_other_bits}.dll"
+          "${PROJECT_BINARY_DIR}/bin/QuorvelHook${qv_other_bits}.exe" DESTINATION .)
   install(FILES "${qv_package_files}/README.txt" "${qv_package_files}/master.config" DESTINATION .)
 else()
   # The Debian package: the programs, menu entry and icons (installed by

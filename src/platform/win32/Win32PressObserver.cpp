@@ -14,12 +14,7 @@ namespace qv::platform::win32 {
 
 namespace {
 
-#ifdef _WIN64
-constexpr const wchar_t* OwnHookLibrary = HookLibrary64;
-#else
-constexpr const wchar_t* OwnHookLibrary = HookLibrary32;
-#endif
-// How long the helper may take to set its hook.
+// How long the helper may take to hook the programs of its bitness.
 constexpr DWORD HelperStartMs = 10000;
 
 std::string SystemErrorText(DWORD error) {
@@ -75,7 +70,7 @@ class TWin32PressObserver final : public IPressObserver {
       CreateReportWindow();
       if (options.KeepHolderFromActing) SetPropW(FWindow, KeepFromActingProperty, reinterpret_cast<HANDLE>(1));
       if (plan.HookHere) SetHook(plan.Folder);
-      if (plan.Helper) StartHelper(plan.Folder);
+      if (!plan.Helper.empty()) StartHelper(plan.Folder, plan.Helper, plan.HookHere);
     } catch (...) {
       Release();
       throw;
@@ -190,12 +185,16 @@ class TWin32PressObserver final : public IPressObserver {
     }
   }
 
-  // Without the helper, 32-bit programs are still seen: a notice, not a failure.
-  void StartHelper(const std::wstring& folder) {
-    const std::wstring path = folder + HookHelper64;
-    const std::string unseen = "; presses that 64-bit programs receive cannot be seen, those of 32-bit programs can";
+  // Without the helper, the programs of this one's bitness are still seen: a
+  // notice, not a failure.
+  void StartHelper(const std::wstring& folder, const std::wstring& helper, bool hookHere) {
+    const std::wstring path = folder + helper;
+    const char* helperBits = helper == HookHelper32 ? "32-bit" : "64-bit";
+    const char* ownBits = sizeof(void*) == 8 ? "64-bit" : "32-bit";
+    const std::string unseen = std::string("; presses that ") + helperBits + " programs receive cannot be seen" +
+                               (hookHere ? std::string(", those of ") + ownBits + " programs can" : std::string());
     if (!FileExists(path)) {
-      FNotice = Narrow(HookHelper64) + " is missing beside the program (" + Narrow(path) + ")" + unseen;
+      FNotice = Narrow(helper) + " is missing beside the program (" + Narrow(path) + ")" + unseen;
       return;
     }
     // The helper's standard input is a pipe whose other end only this process
@@ -204,7 +203,7 @@ class TWin32PressObserver final : public IPressObserver {
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-      FNotice = "the 64-bit helper cannot be started" + SystemErrorText(GetLastError()) + unseen;
+      FNotice = "the helper " + Narrow(helper) + " cannot be started" + SystemErrorText(GetLastError()) + unseen;
       return;
     }
     THandle input(readEnd);
@@ -231,7 +230,7 @@ class TWin32PressObserver final : public IPressObserver {
       if (WaitForSingleObject(FHelper.Value, 0) == WAIT_OBJECT_0 || waited >= HelperStartMs) {
         DWORD code = 0;
         GetExitCodeProcess(FHelper.Value, &code);
-        FNotice = Narrow(path) + " could not set its hook" +
+        FNotice = Narrow(path) + " could not set its hooks" +
                   (code != STILL_ACTIVE ? " (exit status " + std::to_string(code) + ")" : std::string()) + unseen;
         EndHelper();
         return;
@@ -294,9 +293,12 @@ TWin32HookPlan NativeHookPlan() {
     path.resize(path.size() * 2);
   }
   plan.Folder = path.substr(0, path.find_last_of(L"\\/") + 1);
-#ifndef _WIN64
+#ifdef _WIN64
+  // 64-bit Windows runs 32-bit programs beside this one.
+  plan.Helper = HookHelper32;
+#else
   BOOL wow64 = FALSE;
-  plan.Helper = IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+  if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) plan.Helper = HookHelper64;
 #endif
   return plan;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Which program receives each key press on Windows: the hook library's
-// WH_GETMESSAGE procedure runs in every GUI program while the observation
-// lasts and reports to a message-only window of the observing thread. A
-// 32-bit Quorvel on 64-bit Windows also starts the 64-bit helper, which sets
-// the 64-bit library's hook for 64-bit programs. Everything goes with the
-// observer: the hooks, the helper and the window; when the process dies, the
-// system removes its hook and the helper sees its input end.
+// WH_GETMESSAGE procedure runs in every GUI program of this program's bitness
+// while the observation lasts and reports to a message-only window of the
+// observing thread. On 64-bit Windows the observer also starts the helper of
+// the other bitness, which hooks the programs of that bitness with its own
+// library. Everything goes with the observer: the hooks, the helper and the
+// window; when the process dies, the system removes its hook and the helper
+// sees its input end.
 
 #include <memory>
 #include <string>
@@ -20,11 +21,12 @@ struct TWin32HookPlan {
   std::wstring Folder;
   // The hook library of this program's own bitness, set from this thread.
   bool HookHere = true;
-  // The 64-bit helper, for the 64-bit programs that a 32-bit library cannot enter.
-  bool Helper = false;
+  // The helper to start (HookHelper32 or HookHelper64), for the programs of
+  // its bitness; empty for none.
+  std::wstring Helper;
 };
 
-// The executable's folder; the helper where this is a 32-bit program on 64-bit Windows.
+// The executable's folder; on 64-bit Windows the helper of the other bitness.
 TWin32HookPlan NativeHookPlan();
 
 // Throws EObservationUnavailable, saying why, where the hook cannot be set
