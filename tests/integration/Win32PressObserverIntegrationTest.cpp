@@ -1,6 +1,7 @@
 // Which program receives a press, seen through the hook library, with real
 // key presses: xdotool presses keys on the test's display, where the window
-// of one helper program has the focus and another one holds Alt+Ctrl+T.
+// of one holder program has the focus and another one holds Alt+Ctrl+T; where
+// the machine runs programs of both bitnesses, holders of the other bitness too.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -19,6 +20,8 @@
 #include "platform/ProcessTable.h"
 #include "platform/Win32HotkeyHolder.h"
 #include "platform/win32/Win32PressObserver.h"
+#include "platform/win32/WideString.h"
+#include "platform/win32/hook/PressReport.h"
 
 namespace qv::testing {
 namespace {
@@ -30,8 +33,11 @@ using platform::TObservedPress;
 using platform::win32::TWin32HookPlan;
 
 constexpr THotkey AltCtrlT{0x3, 0x54};
+constexpr THotkey AltCtrlU{0x3, 0x55};
 constexpr THotkey AltCtrlY{0x3, 0x59};
-constexpr const char* OwnHookLibrary = sizeof(void*) == 8 ? "QuorvelHook64.dll" : "QuorvelHook32.dll";
+// The helper of this build's bitness, and the one it starts for the other bitness.
+const std::wstring OwnHelper = sizeof(void*) == 8 ? platform::win32::HookHelper64 : platform::win32::HookHelper32;
+const std::wstring OtherHelper = sizeof(void*) == 8 ? platform::win32::HookHelper32 : platform::win32::HookHelper64;
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -65,7 +71,9 @@ void Press(const std::string& title, const std::string& keys) {
 
 bool HelperRuns() {
   const std::vector<std::string> names = platform::NativeProcessTable().ProgramNames();
-  return std::find(names.begin(), names.end(), "QuorvelHook64.exe") != names.end();
+  return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+    return name == platform::win32::Narrow(OwnHelper) || name == platform::win32::Narrow(OtherHelper);
+  });
 }
 
 // The helper of an observer that was killed ends once it sees its input end.
@@ -96,11 +104,14 @@ class Win32PressObserverIntegration : public ::testing::Test {
     return observer.NextPress(std::chrono::seconds(20));
   }
 
-  void ExpectHeldByHolder(const std::optional<TObservedPress>& press) {
+  void ExpectHeldByHolder(const std::optional<TObservedPress>& press) { ExpectHeldBy(press, AltCtrlT, *FHolder); }
+
+  static void ExpectHeldBy(const std::optional<TObservedPress>& press, const THotkey& hotkey,
+                           const THotkeyHolder& holder) {
     ASSERT_TRUE(press.has_value()) << "no press seen";
     EXPECT_TRUE(press->Held);
-    EXPECT_EQ(press->Hotkey, AltCtrlT);
-    EXPECT_EQ(press->Holder.Pid, FHolder->Pid());
+    EXPECT_EQ(press->Hotkey, hotkey);
+    EXPECT_EQ(press->Holder.Pid, holder.Pid());
     EXPECT_TRUE(EndsWith(press->Holder.Path, "\\win32_hotkey_holder.exe")) << press->Holder.Path;
     EXPECT_EQ(press->Holder.NamedBy, platform::nbReceived);
   }
@@ -189,7 +200,7 @@ TEST_F(Win32PressObserverIntegration, CommandLineSaysWhetherTheHolderActsAndLeav
     // hotkey id, which would outlive it in the session and be seen by the
     // probe's own tests.
     GlobalDeleteAtom(GlobalFindAtomW(L"gfHotKeyTestOnly"));
-    // A 32-bit command line on 64-bit Windows (QV_TEST_CLI) started the helper.
+    // On 64-bit Windows the command line started the helper of the other bitness.
     EXPECT_TRUE(HelperEnds());
     Press("ctrl+alt+t");
     EXPECT_TRUE(FHolder->Received(AltCtrlT, ++received, 10000)) << FHolder->Output();
@@ -209,55 +220,105 @@ TEST_F(Win32PressObserverIntegration, SecondIdentificationIsRefusedWithClearWord
 // can be seen; without the helper, only the programs of the observer's own
 // bitness are, and a notice says so.
 TEST_F(Win32PressObserverIntegration, MissingHookFilesAreNamed) {
+  const std::string library = platform::win32::Narrow(platform::win32::OwnHookLibrary);
+  const std::string helper = platform::win32::Narrow(OtherHelper);
   struct TCase {
     const char* Name;
     bool WithLibrary;
-    const char* Words;
+    std::string Words;
   };
+  TTempFolder folder;
   const TCase cases[] = {
-      {"no hook library", false, "the hook library "},
-      {"no 64-bit helper", true, "QuorvelHook64.exe is missing beside the program"},
+      {"no hook library", false, "the hook library " + library + " is missing"},
+      {"no helper", true,
+       helper + " is missing beside the program (" + folder.Path().string() + "\\" + helper + "); presses that " +
+           (sizeof(void*) == 8 ? "32-bit programs receive cannot be seen, those of 64-bit programs can"
+                               : "64-bit programs receive cannot be seen, those of 32-bit programs can")},
   };
   for (const TCase& test : cases) {
     SCOPED_TRACE(test.Name);
-    TTempFolder folder;
-    if (test.WithLibrary) std::filesystem::copy_file(ExecutableDir() + OwnHookLibrary, folder / OwnHookLibrary);
+    if (test.WithLibrary) std::filesystem::copy_file(ExecutableDir() + library, folder / library);
     TWin32HookPlan plan;
     plan.Folder = folder.Path().wstring() + L"\\";
-    plan.Helper = true;
+    plan.Helper = OtherHelper;
     if (!test.WithLibrary) {
       try {
         Observe(true, plan);
         ADD_FAILURE() << "observing without the hook library";
       } catch (const EObservationUnavailable& e) {
-        EXPECT_NE(std::string(e.what()).find(test.Words + std::string(OwnHookLibrary) + " is missing"),
-                  std::string::npos)
-            << e.what();
+        EXPECT_NE(std::string(e.what()).find(test.Words), std::string::npos) << e.what();
       }
       continue;
     }
     std::unique_ptr<IPressObserver> observer = Observe(true, plan);
-    EXPECT_NE(observer->Notice().find(test.Words), std::string::npos) << observer->Notice();
+    EXPECT_EQ(observer->Notice(), test.Words);
     ExpectHeldByHolder(PressAndObserve(*observer, "ctrl+alt+t"));
   }
 }
 
-// The helper alone, as a 32-bit Quorvel on 64-bit Windows runs it for the
-// 64-bit programs: it reports their presses, and ends with the observation.
-TEST_F(Win32PressObserverIntegration, HelperSeesSixtyFourBitPrograms) {
-  if (sizeof(void*) != 8) GTEST_SKIP() << "the 64-bit helper runs only where 64-bit programs do (the win64 build)";
+// The helper alone, as an observer of the other bitness runs it for the
+// programs of the helper's: it hooks the threads that run when it starts and
+// those that come later, reports their presses, and ends with the observation.
+TEST_F(Win32PressObserverIntegration, HelperAloneSeesTheProgramsOfItsBitnessAndEndsWithTheObservation) {
   TWin32HookPlan plan = platform::win32::NativeHookPlan();
   plan.HookHere = false;
-  plan.Helper = true;
+  plan.Helper = OwnHelper;
   std::unique_ptr<IPressObserver> observer = Observe(true, plan);
   EXPECT_EQ(observer->Notice(), "");
   EXPECT_TRUE(HelperRuns());
+  THotkeyHolder later({AltCtrlU});
+  ASSERT_TRUE(later.WaitUntilReady()) << later.Output();
+  // The helper looks for new threads twice a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ExpectHeldByHolder(PressAndObserve(*observer, "ctrl+alt+t"));
+  ExpectHeldBy(PressAndObserve(*observer, "ctrl+alt+u"), AltCtrlU, later);
   EXPECT_FALSE(FHolder->Received(AltCtrlT, 1, 2000)) << FHolder->Output();
+  EXPECT_FALSE(later.Received(AltCtrlU, 1, 0)) << later.Output();
   observer.reset();
   EXPECT_FALSE(HelperRuns());
   Press("ctrl+alt+t");
   EXPECT_TRUE(FHolder->Received(AltCtrlT, 1, 10000)) << FHolder->Output();
+}
+
+// Holders and focused windows of both bitnesses at once, as the observer meets
+// them on 64-bit Windows: its own global hook sees the programs of its
+// bitness, the helper's hooks the others, and neither hides the other's. (Wine
+// runs a global hook inside a program of the other bitness, where its library
+// cannot load, and then no hook after it.)
+TEST_F(Win32PressObserverIntegration, NamesHoldersAndSeesFocusedWindowsOfBothBitnesses) {
+  THotkeyHolder other({AltCtrlU}, false, hbOther);
+  if (!other.WaitUntilReady()) {
+    if (other.NotStarted()) GTEST_SKIP() << "this machine cannot run programs of the other bitness";
+    FAIL() << other.Output();
+  }
+  std::unique_ptr<IPressObserver> observer = Observe();
+  EXPECT_EQ(observer->Notice(), "");
+  ExpectHeldByHolder(PressAndObserve(*observer, "ctrl+alt+t"));
+  ExpectHeldBy(PressAndObserve(*observer, "ctrl+alt+u"), AltCtrlU, other);
+  // A free combination in a window of this bitness, then in one of the other
+  // that opens meanwhile (without a window manager, Wine moves the focus
+  // reliably only to the window opened last).
+  std::optional<THotkeyHolder> otherFocus;
+  for (const bool otherWindow : {false, true}) {
+    SCOPED_TRACE(otherWindow ? "free, in a window of the other bitness" : "free, in a window of this bitness");
+    std::string title = FFocus.WindowTitle();
+    if (otherWindow) {
+      otherFocus.emplace(std::vector<THotkey>{}, true, hbOther);
+      ASSERT_TRUE(otherFocus->WaitUntilReady()) << otherFocus->Output();
+      // The helper looks for new threads twice a second.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      title = otherFocus->WindowTitle();
+    }
+    testing::Press(title, "ctrl+alt+y");
+    const std::optional<TObservedPress> press = observer->NextPress(std::chrono::seconds(20));
+    ASSERT_TRUE(press.has_value()) << "no press seen";
+    EXPECT_FALSE(press->Held);
+    EXPECT_EQ(press->Hotkey, AltCtrlY);
+    EXPECT_EQ(press->Holder, platform::TNamedHolder{});
+  }
+  // Neither holder acted on its press.
+  EXPECT_FALSE(FHolder->Received(AltCtrlT, 1, 2000)) << FHolder->Output();
+  EXPECT_FALSE(other.Received(AltCtrlU, 1, 0)) << other.Output();
 }
 
 }  // namespace

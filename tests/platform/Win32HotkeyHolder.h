@@ -19,14 +19,22 @@ inline std::string HolderArgument(const platform::THotkey& hotkey) {
   return text;
 }
 
+// Which build of the tool runs: this build's own, or the one of the other
+// bitness beside it (bin/32-bit in the 64-bit build, bin/64-bit in the 32-bit one).
+enum THolderBitness { hbOwn, hbOther };
+
 class THotkeyHolder {
  public:
   // With `window`, it shows a window of its own, for key presses to go to.
-  explicit THotkeyHolder(const std::vector<platform::THotkey>& hotkeys, bool window = false)
-      : FProcess(Arguments(hotkeys, window)) {}
+  explicit THotkeyHolder(const std::vector<platform::THotkey>& hotkeys, bool window = false,
+                         THolderBitness bitness = hbOwn)
+      : FProcess(Arguments(hotkeys, window, bitness)) {}
 
   // True once every hotkey is registered; false when one was refused.
   bool WaitUntilReady() { return FProcess.WaitForLine("ready", 60000); }
+  // The system could not start it at all: a program of a bitness that the
+  // machine cannot run.
+  bool NotStarted() const { return FProcess.Pid() <= 0; }
   std::string Output() const { return FProcess.Output(); }
   long Pid() const { return FProcess.Pid(); }
   // The title of its window, when it shows one.
@@ -48,8 +56,10 @@ class THotkeyHolder {
   }
 
  private:
-  static std::vector<std::string> Arguments(const std::vector<platform::THotkey>& hotkeys, bool window) {
-    std::vector<std::string> argv{BuildExecutable("win32_hotkey_holder")};
+  static std::vector<std::string> Arguments(const std::vector<platform::THotkey>& hotkeys, bool window,
+                                            THolderBitness bitness) {
+    const char* folder = bitness == hbOwn ? "" : sizeof(void*) == 8 ? "32-bit\\" : "64-bit\\";
+    std::vector<std::string> argv{ExecutableDir() + folder + "win32_hotkey_holder.exe"};
     if (window) argv.push_back("--window");
     for (const platform::THotkey& hotkey : hotkeys) argv.push_back(HolderArgument(hotkey));
     return argv;
