@@ -23,6 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 wine_run="$build/wine-run"
 cli64="$build/bin/quorvel-cli.exe"
 holder="$build/bin/win32_hotkey_holder.exe"
+holder32="$build/bin/32-bit/win32_hotkey_holder.exe"
 display_dir="$build/test-display"
 export QV_WINE_PREFIX="$build/wineprefix-win32-acceptance"
 top=$(basename "$zip" .zip)
@@ -32,7 +33,7 @@ documents="$QV_WINE_PREFIX/drive_c/users/$(id -un)/Documents"
 
 pids=()
 cleanup() {
-  exec 8>&-
+  exec 6>&- 7>&- 8>&-
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   "$here/../../cmake/test-display" stop "$display_dir" "$wine_run" || true
 }
@@ -218,7 +219,113 @@ step_window() {
   stop_holder
 }
 
+# Who receives each press, whatever the bitness, as on 64-bit Windows: a
+# 32-bit holder (the 64-bit build's holder of the other bitness) and a 64-bit
+# one, each held combination pressed with the focus in the prefix's (64-bit)
+# Notepad, a free one there and in the 32-bit holder's window. The zip's
+# quorvel-cli.exe `who` names each holder with its process id, the free
+# presses as delivered to the focused window, and neither holder acts on its
+# press; then Quorvel.exe's Identify by Pressing window keeps both from acting
+# and selects the row of the last press.
+step_identify() {
+  local config="$work/config/Quorvel-config.ini" pid32 pid64 notepad expected copied
+  mkdir -p "$work/config"
+  printf '%s\r\n' '[configuration]' 'KeyGroups=kgAlpha' 'ModChords=mcCtrlShift' >"$config"
+  ensure_window_manager
+  # Ctrl+Shift+K in the 32-bit holder, which shows a window; Ctrl+Shift+L in the 64-bit one.
+  start_holder_on 6 holder-32 "$holder32" --window 0x6:0x4B
+  start_holder_on 7 holder-64 "$holder" 0x6:0x4C
+  pid32=$(holder_pid holder-32)
+  pid64=$(holder_pid holder-64)
+  "$wine_run" notepad >"$out/notepad.log" 2>&1 6>&- 7>&- &
+  local notepad_pid=$!
+  pids+=("$notepad_pid")
+  notepad=$(wait_window 'Notepad$') || fail "Notepad did not open"
+
+  echo "-- quorvel-cli.exe who: holders $pid32 (32-bit) and $pid64 (64-bit), free presses in Notepad and in a 32-bit window"
+  (cd "$work" && exec "$wine_run" ./quorvel-cli.exe who --count 4 --timeout $((120 * wait_factor)) 6>&- 7>&-) \
+    >"$out/who.out" 2>"$out/who.err" &
+  local who=$!
+  pids+=("$who")
+  wait_until 120 grep -q 'does not get the press' "$out/who.err" || fail "who did not start: $(cat "$out/who.err")"
+  xdotool windowactivate --sync "$notepad"
+  keys ctrl+shift+k
+  pause 1
+  keys ctrl+shift+l
+  pause 1
+  keys ctrl+shift+j
+  pause 1
+  xdotool windowactivate --sync "$(wait_window "^win32_hotkey_holder $pid32\$")"
+  keys ctrl+shift+j
+  wait "$who" || fail "who ended with status $?: $(cat "$out/who.err")"
+  ! grep -q 'note:' "$out/who.err" || fail "who could not see every program: $(cat "$out/who.err")"
+  expected=$(printf '%s\n' \
+    "Ctrl+Shift+K: held by win32_hotkey_holder.exe (pid $pid32, $(windows_path "$holder32")); seen receiving it" \
+    "Ctrl+Shift+L: held by win32_hotkey_holder.exe (pid $pid64, $(windows_path "$holder")); seen receiving it" \
+    "Ctrl+Shift+J: not held (delivered to the focused window)" \
+    "Ctrl+Shift+J: not held (delivered to the focused window)")
+  [ "$(tr -d '\r' <"$out/who.out")" = "$expected" ] || {
+    diff <(printf '%s\n' "$expected") <(tr -d '\r' <"$out/who.out")
+    fail "who did not name each press's receiver"
+  }
+  holders_kept_from_acting
+
+  echo "-- Quorvel.exe, Identify by Pressing: both holders' combinations"
+  start_quorvel quorvel-identify.log /portable
+  keys F9
+  keys alt+r p
+  local identify
+  identify=$(wait_window '^Identify by Pressing$') || fail "the Result list menu did not open the identification window"
+  xdotool windowactivate --sync "$identify"
+  pause 2
+  keys ctrl+shift+k
+  pause 1
+  keys ctrl+shift+l
+  pause 2
+  shot identify-both-bitnesses
+  holders_kept_from_acting
+  keys alt+F4
+  wait_window_gone '^Identify by Pressing$' || fail "Alt+F4 did not close the identification window"
+  xdotool windowactivate --sync "$window"
+  copied=$(clipboard_after ctrl+c) || fail "nothing copied after the identification"
+  [ "$copied" = $'Ctrl+Shift\tL\tYes\t76\tAlphabetical\t2' ] ||
+    fail "the identified row is not the selected one: $copied"
+  close_quorvel
+  exec 6>&- 7>&-
+  # Ctrl+Shift+J typed a line end there: closed without the question whether to save it.
+  kill "$notepad_pid"
+}
+
 # ----------------------------------------------------------------- helpers
+
+# Starts the hotkey holder tool (the path given) with the arguments given, its
+# input on the descriptor given (it ends when that closes), its output in
+# OUT/NAME.out; fails unless it got every combination.
+start_holder_on() {
+  local fd=$1 name=$2 tool=$3
+  shift 3
+  rm -f "$out/$name.in"
+  mkfifo "$out/$name.in"
+  "$wine_run" "$tool" "$@" <"$out/$name.in" >"$out/$name.out" 2>&1 6>&- 7>&- 8>&- &
+  pids+=($!)
+  eval "exec $fd>\"\$out/\$name.in\""
+  wait_until 60 grep -q ready "$out/$name.out" ||
+    fail "$name did not register its hotkeys: $(cat "$out/$name.out")"
+}
+
+# The Windows process id that a holder started by start_holder_on printed.
+holder_pid() { tr -d '\r' <"$out/$1.out" | sed -n 's/^pid //p'; }
+
+# A file of this machine as Wine names it: on drive Z:, which maps the root.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+holders_kept_from_acting() {
+  local name
+  for name in holder-32 holder-64; do
+    ! grep -q '^hotkey ' "$out/$name.out" || fail "$name received the press: $(cat "$out/$name.out")"
+  done
+}
+
 
 # Ctrl+A, Ctrl+C: prints the rows copied. Under emulation the A of Ctrl+A has
 # been taken for a plain A (the list's search by typing then selected one row),
@@ -265,7 +372,7 @@ another_window_active() { ! main_window_active; }
 
 # ---------------------------------------------------------------------- run
 
-steps=(step_unpack step_test_rows step_diff step_integration_tests step_window)
+steps=(step_unpack step_test_rows step_diff step_integration_tests step_window step_identify)
 suite_start=$(now_ms)
 for step in "${steps[@]}"; do
   echo "== ${step#step_}"

@@ -4,12 +4,12 @@
 //
 // MODS are the RegisterHotKey modifier flags (Alt 1, Ctrl 2, Shift 4, Win 8),
 // VK the virtual-key code, each decimal or 0x-prefixed hex: 0x3:0x54 is Ctrl+Alt+T.
-// Prints "ready" once every hotkey is registered, then "hotkey MODS:VK" (hex) for
-// each WM_HOTKEY it takes from its queue, and keeps them until standard input
-// (when it is a pipe) reaches its end or the process is ended. --window shows a
-// window titled "win32_hotkey_holder PID" as well, for key presses to go to. A hotkey
-// that cannot be registered ends it at once with status 1; bad arguments with
-// status 2.
+// Prints "pid N" (its process id) and "ready" once every hotkey is registered,
+// then "hotkey MODS:VK" (hex) for each WM_HOTKEY it takes from its queue, and
+// keeps them until standard input (when it is a pipe) reaches its end or the
+// process is ended. --window shows a window titled "win32_hotkey_holder PID" as
+// well, for key presses to go to. A hotkey that cannot be registered ends it at
+// once with status 1; bad arguments with status 2.
 
 #include <windows.h>
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     }
     SetForegroundWindow(shown);
   }
-  std::printf("ready\n");
+  std::printf("pid %lu\nready\n", static_cast<unsigned long>(GetCurrentProcessId()));
   std::fflush(stdout);
 
   if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE) {
