@@ -1,13 +1,16 @@
 #!/bin/bash
-# The zip's 32-bit programs, the very files a user unpacks, on a machine whose
-# kernel cannot run 32-bit code and hands it to qemu's user-mode emulation.
-# They run under the 64-bit build's Wine as 32-bit programs run on 64-bit
-# Windows, on one Wine server with the 64-bit build's holder and tests. A start
-# costs seconds there, so a few starts each do much, aimed at what only a
-# 32-bit build can get wrong (the calling convention of a window, console or
-# enumeration procedure, the layout of a structure, a 32-bit overflow); the
-# 64-bit build, which passed its whole suite, is the reference. The package
-# check runs the zip's `quorvel-cli.exe info` in both run modes beforehand.
+# The zip's 32-bit programs, the very files a user unpacks, beside 64-bit
+# programs: they run under the 64-bit build's Wine as 32-bit programs run on
+# 64-bit Windows, on one Wine server with the 64-bit build's holders and tests.
+# The test command runs this wherever 32-bit programs can run: natively, or on
+# a machine whose kernel cannot run 32-bit code and hands it to qemu's
+# user-mode emulation. A start costs seconds there, so a few starts each do
+# much, aimed at what only a 32-bit build can get wrong (the calling convention
+# of a window, console or enumeration procedure, the layout of a structure, a
+# 32-bit overflow) and at what only programs of both bitnesses at once show
+# (whom the press observer sees); the 64-bit build, which passed its whole
+# suite, is the reference. The package check runs the zip's
+# `quorvel-cli.exe info` in both run modes beforehand.
 #
 #   win32_acceptance.sh ZIP WIN64_BUILD OUT
 #
