@@ -22,8 +22,8 @@ mkdir -p "$out"
 work="$out/portable"
 mkdir -p "$work/config"
 cp "$bin/Quorvel.exe" "$bin/quorvel-cli.exe" "$work/"
-# The hook files of the build's bitness (the 32-bit build has the 64-bit ones too).
-for hook in QuorvelHook32.dll QuorvelHook64.dll QuorvelHook64.exe; do
+# The hook files: the library and the helper of each bitness.
+for hook in QuorvelHook32.dll QuorvelHook64.dll QuorvelHook32.exe QuorvelHook64.exe; do
   [ ! -f "$bin/$hook" ] || cp "$bin/$hook" "$work/"
 done
 config="$work/config/Quorvel-config.ini"

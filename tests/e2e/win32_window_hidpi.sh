@@ -20,7 +20,7 @@ rm -rf "$out"
 work="$out/portable"
 mkdir -p "$work"
 cp "$bin/Quorvel.exe" "$work/"
-for hook in QuorvelHook32.dll QuorvelHook64.dll QuorvelHook64.exe; do
+for hook in QuorvelHook32.dll QuorvelHook64.dll QuorvelHook32.exe QuorvelHook64.exe; do
   [ ! -f "$bin/$hook" ] || cp "$bin/$hook" "$work/"
 done
 
