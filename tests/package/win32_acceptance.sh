@@ -12,7 +12,10 @@
 # suite, is the reference. The package check runs the zip's
 # `quorvel-cli.exe info` in both run modes beforehand.
 #
-#   win32_acceptance.sh ZIP WIN64_BUILD OUT
+#   win32_acceptance.sh ZIP WIN32_BUILD WIN64_BUILD OUT
+#
+# WIN32_BUILD is the build the zip was made from, whose press observer tests
+# run here too.
 #
 # Every step is a function named in `steps`, run in that order; another step
 # is one more function. It starts with a Wine prefix of its own, made afresh,
@@ -20,8 +23,9 @@
 set -euo pipefail
 
 zip=$(realpath "$1")
-build=$(realpath "$2")
-out=$(realpath -m "$3")
+build32=$(realpath "$2")
+build=$(realpath "$3")
+out=$(realpath -m "$4")
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run="$build/wine-run"
 cli64="$build/bin/quorvel-cli.exe"
@@ -118,6 +122,16 @@ step_diff() {
 step_integration_tests() {
   QV_TEST_CLI="${folder}quorvel-cli.exe" "$wine_run" "$build/bin/probe_tests.exe" \
     --gtest_filter='Win32*Integration.*' --gtest_color=no
+}
+
+# The 32-bit build's press observer tests, in this prefix: the observer of the
+# shipped bitness with its 64-bit helper, and holders and focused windows of
+# both bitnesses (that build's holder of the other bitness, in bin/64-bit, is
+# 64-bit). Here every one of them can run: none may be skipped.
+step_observer_tests() {
+  "$wine_run" "$build32/bin/probe_tests.exe" --gtest_filter='Win32PressObserverIntegration.*' --gtest_color=no |
+    tee "$out/observer-tests.log"
+  ! grep -q '^\[  SKIPPED \]' "$out/observer-tests.log" || fail "a press observer test was skipped"
 }
 
 # Quorvel.exe driven with real key presses while a 64-bit program holds two of
@@ -375,7 +389,7 @@ another_window_active() { ! main_window_active; }
 
 # ---------------------------------------------------------------------- run
 
-steps=(step_unpack step_test_rows step_diff step_integration_tests step_window step_identify)
+steps=(step_unpack step_test_rows step_diff step_integration_tests step_observer_tests step_window step_identify)
 suite_start=$(now_ms)
 for step in "${steps[@]}"; do
   echo "== ${step#step_}"
