@@ -46,6 +46,10 @@ Json RowJson(TKey& key, const TOwnerIndex& owners) {
     for (const TOwnerBinding* owner : declared) list.push_back(OwnerJson(*owner));
     row["owners"] = std::move(list);
   }
+  if (key.IsRegistered()) {
+    const std::vector<platform::TAltGrCharacter> blocked = AltGrBlocked(key.ModChord(), key.KeyCode());
+    if (!blocked.empty()) row["altgr"] = AltGrJson(blocked);
+  }
   return row;
 }
 

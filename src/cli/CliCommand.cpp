@@ -74,7 +74,17 @@ Json OwnerJson(const TOwnerBinding& owner) {
               {"file", owner.File.empty() ? Json() : Json(owner.File)},
               {"line", owner.Line > 0 ? Json(owner.Line) : Json()},
               {"running", owner.Running},
-              {"perWindow", owner.PerWindow}};
+              {"perWindow", owner.PerWindow},
+              {"condition", owner.Condition.empty() ? Json() : Json(owner.Condition)},
+              {"hook", owner.Hooked}};
+}
+
+Json AltGrJson(const std::vector<platform::TAltGrCharacter>& blocked) {
+  Json list = Json::array();
+  for (const platform::TAltGrCharacter& character : blocked) {
+    list.push_back({{"layout", character.Layout}, {"character", character.Character}});
+  }
+  return list;
 }
 
 Json NamedHolderJson(const std::string& combination, const platform::TNamedHolder& holder) {
@@ -105,7 +115,9 @@ Json UnnamedHolderJson(const std::string& combination, const std::vector<const T
                           {"source", entry["source"]},
                           {"file", entry["file"]},
                           {"line", entry["line"]},
-                          {"running", entry["running"]}});
+                          {"running", entry["running"]},
+                          {"condition", entry["condition"]},
+                          {"hook", entry["hook"]}});
   }
   return Json{{"combination", combination}, {"held", true}, {"pid", nullptr}, {"program", nullptr},
               {"path", nullptr},            {"command", nullptr}, {"how", nullptr}, {"likely", std::move(likely)}};

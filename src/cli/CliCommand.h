@@ -16,6 +16,7 @@
 #include "model/QVdecl.h"
 #include "persist/clsConfig.h"
 #include "platform/HolderNaming.h"
+#include "platform/KeyboardLayout.h"
 
 namespace qv::cli {
 
@@ -69,6 +70,8 @@ using Json = nlohmann::ordered_json;
 void WriteJson(std::ostream& out, const Json& document);
 // A declaration; a shortcut file has no lines and the shell's own list no file.
 Json OwnerJson(const TOwnerBinding& owner);
+// What AltGr cannot type while a combination is held: objects with layout and character.
+Json AltGrJson(const std::vector<platform::TAltGrCharacter>& blocked);
 // A held combination and a program that the system named for it.
 Json NamedHolderJson(const std::string& combination, const platform::TNamedHolder& holder);
 // A press that no holder received: delivered to the focused window.

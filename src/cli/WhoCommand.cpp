@@ -120,8 +120,13 @@ int RunWho(TCliContext& context, const TWhoOptions& options) {
     if (options.Format == "json") {
       const std::string combination = CombinationText(chord, keyCode);
       const std::vector<platform::TNamedHolder> holdersOfKey = holders.NamedHoldersOf(chord, keyCode);
-      if (holdersOfKey.empty()) document.push_back(UnnamedHolderJson(combination, holders.DeclaredOwnersOf(chord, keyCode)));
-      for (const platform::TNamedHolder& holder : holdersOfKey) document.push_back(NamedHolderJson(combination, holder));
+      const std::vector<platform::TAltGrCharacter> blocked = AltGrBlocked(chord, keyCode);
+      const auto add = [&](Json entry) {
+        if (!blocked.empty()) entry["altgr"] = AltGrJson(blocked);
+        document.push_back(std::move(entry));
+      };
+      if (holdersOfKey.empty()) add(UnnamedHolderJson(combination, holders.DeclaredOwnersOf(chord, keyCode)));
+      for (const platform::TNamedHolder& holder : holdersOfKey) add(NamedHolderJson(combination, holder));
     } else {
       context.Out << holders.Line(chord, keyCode, true) << '\n';
     }

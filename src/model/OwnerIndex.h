@@ -25,7 +25,8 @@ struct TOwnerBinding {
   int KeyCode = 0;  // Windows virtual-key code, as the probe names the key
   // Where it was found ("xbindkeys", "sxhkd", "i3", "Openbox", "Xfce", "KDE",
   // "KDE shortcut service", "GNOME settings", "Cinnamon settings", "MATE
-  // settings", "Budgie settings", "shortcut file", "Windows shell").
+  // settings", "Budgie settings", "shortcut file", "Windows shell",
+  // "AutoHotkey", "PowerToys", "Keyboard Manager").
   std::string Source;
   // What the combination starts or does, as the declaration says it.
   std::string Program;
@@ -42,6 +43,14 @@ struct TOwnerBinding {
   // another program can still take it there, so the binding never makes the
   // combination held, not even on Wayland.
   bool PerWindow = false;
+  // The holder acts on it only under a condition, in words: "only under
+  // #HotIf WinActive(\"ahk_class Notepad\")", "only in notepad.exe"; empty
+  // when it always does. It takes the combination all the same.
+  std::string Condition{};
+  // The holder may take it through a low-level keyboard hook rather than as a
+  // registered hotkey (AutoHotkey's hook hotkeys, PowerToys): the probe does
+  // not see that, so a combination it finds free may still be taken.
+  bool Hooked = false;
   // The file that declares it; for a desktop's settings the schema and the key
   // (as gsettings names them); empty for the shell's built-in shortcuts and
   // KDE's service.

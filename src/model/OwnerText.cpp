@@ -2,6 +2,7 @@
 
 #include "VersionRecord.h"
 #include "model/HotkeyText.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/TargetOS.h"
 
 namespace qv {
@@ -14,14 +15,32 @@ std::string Joined(const std::vector<std::string>& parts, const std::string& sep
   return text;
 }
 
+constexpr const char* HookText = "a keyboard hook, which the probe does not see";
+
+// "AltGr+Q", "AltGr+Shift+Q".
+std::string AltGrKeysText(TModChord chord, int keyCode) {
+  return std::string("AltGr+") + (chord == mcAltCtrlShift ? "Shift+" : "") + CombinationText(mcNone, keyCode);
+}
+
+// NamedOwnerLine without what AltGr cannot type.
+std::string NamedHoldersLine(TModChord chord, int keyCode, const std::vector<platform::TNamedHolder>& holders) {
+  std::vector<std::string> named;
+  for (const platform::TNamedHolder& holder : holders) named.push_back(NamedHolderDescription(holder));
+  return CombinationText(chord, keyCode) + ": held by " + Joined(named, " and ") + "; " +
+         NamedByText(holders.empty() ? platform::nbServer : holders.front().NamedBy);
+}
+
 // "..., but xbindkeys is not running" / "..., but xbindkeys runs and did not
 // get it"; for a binding on each window "... on each window: mutter takes it
-// on the window's frame, not on the whole screen".
+// on the window's frame, not on the whole screen"; for one taken through a
+// hook "...: AutoHotkey64.exe runs and may take it through a keyboard hook,
+// which the probe does not see".
 std::string NotGotten(const TOwnerBinding& owner) {
   const std::string declared = "declared for " + OwnerDescription(owner) + (owner.PerWindow ? " on each window" : "");
   if (!owner.Running) return declared + ", but " + HolderRunsText(owner);
   if (owner.PerWindow)
     return declared + ": " + owner.Holder + " takes it on the window's frame, not on the whole screen";
+  if (owner.Hooked) return declared + ": " + owner.Holder + " runs and may take it through " + HookText;
   return declared + ", but " + owner.Holder + " runs and did not get it";
 }
 
@@ -34,7 +53,8 @@ std::string OwnerPlace(const TOwnerBinding& owner) {
 
 std::string OwnerDescription(const TOwnerBinding& owner) {
   const std::string place = OwnerPlace(owner);
-  return owner.Program + " (" + owner.Source + (place.empty() ? "" : ", " + place) + ")";
+  return owner.Program + " (" + owner.Source + (place.empty() ? "" : ", " + place) +
+         (owner.Condition.empty() ? "" : "; " + owner.Condition) + ")";
 }
 
 std::string HolderRunsText(const TOwnerBinding& owner) {
@@ -64,7 +84,21 @@ std::string OwnerSummary(bool held, const std::vector<const TOwnerBinding*>& own
 std::string OwnerLine(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners) {
   const std::string summary = OwnerSummary(held, owners);
   return CombinationText(chord, keyCode) + ": " + (held ? "held by another program" : "free") +
-         (summary.empty() ? "" : "; " + summary);
+         (summary.empty() ? "" : "; " + summary) + (held ? AltGrLineText(chord, keyCode, AltGrBlocked(chord, keyCode)) : "");
+}
+
+std::vector<platform::TAltGrCharacter> AltGrBlocked(TModChord chord, int keyCode) {
+  if (chord != mcAltCtrl && chord != mcAltCtrlShift) return {};
+  return platform::KeyboardLayout().AltGrCharacters(keyCode, chord == mcAltCtrlShift);
+}
+
+std::string AltGrLineText(TModChord chord, int keyCode, const std::vector<platform::TAltGrCharacter>& blocked) {
+  if (blocked.empty()) return {};
+  std::vector<std::string> characters;
+  for (const platform::TAltGrCharacter& character : blocked) {
+    characters.push_back(character.Character + " (" + character.Layout + ")");
+  }
+  return "; keeps " + AltGrKeysText(chord, keyCode) + " from typing " + Joined(characters, ", ");
 }
 
 std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners,
@@ -73,7 +107,7 @@ std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::ve
   std::string text;
   if (!named.empty()) {
     // "Alt+Ctrl+T: held by ...; seen receiving it" as a sentence.
-    const std::string line = NamedOwnerLine(chord, keyCode, named);
+    const std::string line = NamedHoldersLine(chord, keyCode, named);
     text = combination + " is" + line.substr(combination.size() + 1) + ".\r\n";
     text += "The system named this holder itself: it is exact, and wins where a declaration names another.\r\n";
   } else {
@@ -88,10 +122,20 @@ std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::ve
       text += "  source: " + owner->Source + "\r\n";
       const std::string place = OwnerPlace(*owner);
       if (!place.empty()) text += "  file: " + place + "\r\n";
+      if (!owner->Condition.empty()) text += "  " + owner->Condition + "\r\n";
       text += "  " + HolderRunsText(*owner) + "\r\n";
+      if (owner->Hooked) text += "  it may take it through " + std::string(HookText) + "\r\n";
       if (owner->PerWindow) {
         text += "  on each window: taken on the window's frame, not on the whole screen, where the probe tries it\r\n";
       }
+    }
+  }
+  const std::vector<platform::TAltGrCharacter> blocked = held ? AltGrBlocked(chord, keyCode) : std::vector<platform::TAltGrCharacter>();
+  if (!blocked.empty()) {
+    text += "\r\nWindows takes AltGr for Ctrl+Alt: while " + combination + " is held, " + AltGrKeysText(chord, keyCode) +
+            " cannot type\r\n";
+    for (const platform::TAltGrCharacter& character : blocked) {
+      text += "  " + character.Character + " (" + character.Layout + ")\r\n";
     }
   }
   if (named.empty()) {
@@ -119,6 +163,7 @@ constexpr TNamedByWords NamedByWords[] = {
 
 }  // namespace
 
+
 std::string NamedByText(platform::TNamedBy namedBy) { return NamedByWords[namedBy].Text; }
 
 std::string NamedByKey(platform::TNamedBy namedBy) { return NamedByWords[namedBy].Key; }
@@ -143,10 +188,7 @@ std::string NamedHolderDescription(const platform::TNamedHolder& holder) {
 }
 
 std::string NamedOwnerLine(TModChord chord, int keyCode, const std::vector<platform::TNamedHolder>& holders) {
-  std::vector<std::string> named;
-  for (const platform::TNamedHolder& holder : holders) named.push_back(NamedHolderDescription(holder));
-  return CombinationText(chord, keyCode) + ": held by " + Joined(named, " and ") + "; " +
-         NamedByText(holders.empty() ? platform::nbServer : holders.front().NamedBy);
+  return NamedHoldersLine(chord, keyCode, holders) + AltGrLineText(chord, keyCode, AltGrBlocked(chord, keyCode));
 }
 
 std::string PressWatchText(const std::string& until) {

@@ -9,13 +9,15 @@
 
 #include "model/OwnerIndex.h"
 #include "platform/HolderNaming.h"
+#include "platform/KeyboardLayout.h"
 
 namespace qv {
 
 // Where the binding is written: "/home/u/.xbindkeysrc line 3", the file alone
 // when it has no lines, empty for built-in knowledge.
 std::string OwnerPlace(const TOwnerBinding& owner);
-// "xterm (xbindkeys, /home/u/.xbindkeysrc line 3)".
+// "xterm (xbindkeys, /home/u/.xbindkeysrc line 3)", with its condition last:
+// "Run notepad (AutoHotkey, C:\s.ahk line 4; only under #HotIf ...)".
 std::string OwnerDescription(const TOwnerBinding& owner);
 
 // Whether the holder runs: "xbindkeys is running", "xbindkeys is not
@@ -29,7 +31,9 @@ std::string HolderRunsText(const TOwnerBinding& owner);
 //   held, no declaring program runs:  "not declared by a running program; declared for ...,
 //                                      but xbindkeys is not running"
 //   held, declared by none:           "not declared by a known program"
-//   free, declared:                   "declared for ..., but xbindkeys is not running" (or "runs and did not get it")
+//   free, declared:                   "declared for ..., but xbindkeys is not running" (or "runs and did not get it";
+//                                      taken through a hook: "...: PowerToys.exe runs and may take it through a
+//                                      keyboard hook, which the probe does not see")
 //   free, declared by none:           empty
 // A binding that its holder takes on each window (TOwnerBinding::PerWindow) is
 // never the likely owner of a held combination:
@@ -41,12 +45,23 @@ std::string HolderRunsText(const TOwnerBinding& owner);
 std::string OwnerSummary(bool held, const std::vector<const TOwnerBinding*>& owners);
 
 // One line: "Alt+Ctrl+T: held by another program; likely xterm (...)",
-// "Win+F11: free".
+// "Win+F11: free". A held one that AltGr needs says so last (AltGrLineText).
 std::string OwnerLine(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners);
+
+// What a held combination keeps from being typed. Windows takes AltGr for
+// Ctrl+Alt, so whoever holds Ctrl+Alt (or Ctrl+Alt+Shift) with a key blocks
+// what AltGr (with Shift) types with it on the user's keyboard layouts. None
+// for every other chord, and where AltGr is a modifier of its own (X11).
+std::vector<platform::TAltGrCharacter> AltGrBlocked(TModChord chord, int keyCode);
+// "; keeps AltGr+Q from typing @ (German (Germany))", several joined by ", ";
+// empty for none.
+std::string AltGrLineText(TModChord chord, int keyCode, const std::vector<platform::TAltGrCharacter>& blocked);
 
 // The evidence for one combination, several lines ended by CR LF: the probe's
 // answer, or the holders the system named (exact, so they come first), then
-// each declaration with its source, file and line and whether its program runs.
+// each declaration with its source, file and line, its condition, whether its
+// program runs and whether it may take it through a hook, and for a held one
+// what AltGr cannot type while it is held.
 std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners,
                           const std::vector<platform::TNamedHolder>& named = {});
 
@@ -64,7 +79,8 @@ std::string NamedHolderProgram(const platform::TNamedHolder& holder);
 // "xterm (pid 4711, /usr/bin/xterm; window class XTerm)".
 std::string NamedHolderDescription(const platform::TNamedHolder& holder);
 // A held combination with the holders the system named (at least one):
-// "Alt+Ctrl+T: held by xbindkeys (pid 4711, xbindkeys -n); named by the X server".
+// "Alt+Ctrl+T: held by xbindkeys (pid 4711, xbindkeys -n); named by the X server",
+// and what AltGr cannot type while it is held, as OwnerLine says it.
 std::string NamedOwnerLine(TModChord chord, int keyCode, const std::vector<platform::TNamedHolder>& holders);
 // What watching the presses does, said in plain words before it starts:
 // "Quorvel sees which program receives each key press until then and keeps

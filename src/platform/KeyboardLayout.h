@@ -3,8 +3,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv::platform {
+
+// What a key types with AltGr on one keyboard layout: the layout's name
+// ("German (Germany)") and the character.
+struct TAltGrCharacter {
+  std::string Layout;
+  std::string Character;
+};
 
 class IKeyboardLayout {
  public:
@@ -19,6 +27,12 @@ class IKeyboardLayout {
   // programs write them); 0 when it stands for none or the system has no such
   // codes.
   virtual int VirtualKeyOfKeyCode(std::uint32_t /*keyCode*/) { return 0; }
+  // What the key types with AltGr (with Shift where asked) on each keyboard
+  // layout installed for the user, in the system's order, found without
+  // changing the keyboard state of anything. Windows takes AltGr for Ctrl+Alt,
+  // so whoever holds Ctrl+Alt with the key keeps these from being typed; where
+  // AltGr is a modifier of its own (X11) there are none.
+  virtual std::vector<TAltGrCharacter> AltGrCharacters(int /*keyCode*/, bool /*shift*/) { return {}; }
 };
 
 IKeyboardLayout& KeyboardLayout();

@@ -4,6 +4,7 @@
 // text or false, never by throwing.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qv::platform {
@@ -36,6 +37,12 @@ class ISystem {
   // A REG_SZ or REG_EXPAND_SZ value (unexpanded); empty on any failure.
   virtual std::string ReadRegistryString(TRegistryRoot root, const std::string& keyPath,
                                          const std::string& valueName) = 0;
+  // A REG_DWORD value; nothing where it is absent, of another type, or the
+  // system has no registry.
+  virtual std::optional<std::uint32_t> ReadRegistryNumber(TRegistryRoot /*root*/, const std::string& /*keyPath*/,
+                                                          const std::string& /*valueName*/) {
+    return std::nullopt;
+  }
   // Hands a document or address to the shell. True when the shell took it.
   virtual bool ShellOpen(const TShellOpenRequest& request) = 0;
   // Brings up the system's "open with" choice for HTML files, where the system

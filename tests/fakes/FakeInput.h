@@ -27,8 +27,16 @@ class TFakeKeyboardLayout : public platform::IKeyboardLayout {
     const auto found = Names.find(keyCode);
     return found == Names.end() ? std::string() : found->second;
   }
+  std::vector<platform::TAltGrCharacter> AltGrCharacters(int keyCode, bool shift) override {
+    AltGrAsked.push_back({keyCode, shift});
+    const auto found = AltGr.find({keyCode, shift});
+    return found == AltGr.end() ? std::vector<platform::TAltGrCharacter>() : found->second;
+  }
 
   std::map<int, std::string> Names;
+  // What AltGr types, by key and Shift; and every key asked about.
+  std::map<std::pair<int, bool>, std::vector<platform::TAltGrCharacter>> AltGr;
+  std::vector<std::pair<int, bool>> AltGrAsked;
 
  private:
   platform::IKeyboardLayout* FPrevious;

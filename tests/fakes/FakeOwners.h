@@ -17,6 +17,8 @@
 namespace qv::fakes {
 
 // A process table that lists the given programs, installed while it lives.
+// Its processes with ids, their command lines and their windows are what the
+// test puts in Entries, Commands and Windows.
 class TFakeProcessTable : public platform::IProcessTable {
  public:
   explicit TFakeProcessTable(std::vector<std::string> names) : Names(std::move(names)) {
@@ -27,9 +29,20 @@ class TFakeProcessTable : public platform::IProcessTable {
     ++Calls;
     return Names;
   }
+  std::vector<platform::TProcessEntry> Processes() override { return Entries; }
+  platform::TProcessCommand CommandOf(std::uint32_t pid) override {
+    const auto found = Commands.find(pid);
+    return found != Commands.end() ? found->second : platform::TProcessCommand{{}, {}, "no such process"};
+  }
+  std::vector<platform::TProcessWindow> WindowsOfClass(const std::string& windowClass) override {
+    return windowClass == "AutoHotkey" ? Windows : std::vector<platform::TProcessWindow>();
+  }
 
   std::vector<std::string> Names;
   int Calls = 0;
+  std::vector<platform::TProcessEntry> Entries;
+  std::map<std::uint32_t, platform::TProcessCommand> Commands;
+  std::vector<platform::TProcessWindow> Windows;  // of AutoHotkey's main window class
 
  private:
   platform::IProcessTable* FPrevious;

@@ -4,6 +4,7 @@
 // folder tree in which nothing exists, not even the root).
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class TFakeSystem : public platform::ISystem {
   std::string ExePath;
   std::string RegistryValue;
   std::string AskedRegistry;  // "root|key|value" of the last registry read
+  std::optional<std::uint32_t> RegistryNumber;  // what every REG_DWORD read answers
   bool ShellAccepts = false;
   std::vector<platform::TShellOpenRequest> ShellRequests;
   int OpenWithCalls = 0;
@@ -33,6 +35,11 @@ class TFakeSystem : public platform::ISystem {
                                  const std::string& valueName) override {
     AskedRegistry = std::to_string(root) + "|" + keyPath + "|" + valueName;
     return RegistryValue;
+  }
+  std::optional<std::uint32_t> ReadRegistryNumber(platform::TRegistryRoot root, const std::string& keyPath,
+                                                  const std::string& valueName) override {
+    AskedRegistry = std::to_string(root) + "|" + keyPath + "|" + valueName;
+    return RegistryNumber;
   }
   bool ShellOpen(const platform::TShellOpenRequest& request) override {
     ShellRequests.push_back(request);

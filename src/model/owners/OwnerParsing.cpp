@@ -138,6 +138,8 @@ void TReadingBuilder::Add(const TDeclaredKeys& keys, const std::string& written,
   binding.Holder = holder;
   binding.File = FFile;
   binding.Line = line;
+  binding.Condition = ProgramText(FCondition);
+  binding.Hooked = FHooked;
   if (keys.AnyModifier) {
     for (const TModChord chord : AllModChords) {
       binding.Chord = chord;

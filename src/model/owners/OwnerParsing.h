@@ -68,6 +68,15 @@ class TReadingBuilder {
  public:
   TReadingBuilder(std::string source, std::string file) : FSource(std::move(source)), FFile(std::move(file)) {}
 
+  // The file that the following bindings and notes name, for a reader that
+  // follows what a file includes.
+  void SetFile(std::string file) { FFile = std::move(file); }
+  // What the following bindings carry besides their keys: the condition under
+  // which the holder acts on them, and whether it may take them through a
+  // keyboard hook (TOwnerBinding::Condition, Hooked).
+  void SetCondition(std::string condition) { FCondition = std::move(condition); }
+  void SetHooked(bool hooked) { FHooked = hooked; }
+
   // The binding (one per chord for "any modifier"), or a note saying why the
   // combination, written as the file writes it, cannot be tested. Past
   // MaxBindings, one note says that the rest is skipped.
@@ -81,6 +90,8 @@ class TReadingBuilder {
  private:
   std::string FSource;
   std::string FFile;
+  std::string FCondition;
+  bool FHooked = false;
   TOwnerReading FReading;
   bool FFull = false;
 };

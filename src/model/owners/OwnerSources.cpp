@@ -14,8 +14,6 @@ namespace qv {
 
 namespace {
 
-constexpr const char* ShellHolder = "explorer.exe";
-
 class TConfigFileSource final : public IOwnerSource {
  public:
   TConfigFileSource(std::string name, std::vector<std::string> candidates, TOwnerParser parser, TKeyCodeMap keyCodes)
@@ -106,86 +104,6 @@ class TShellLinkSource final : public IOwnerSource {
   std::vector<TShortcutFolder> FFolders;
 };
 
-struct TShellShortcut {
-  TModChord Chord;
-  int KeyCode;
-  const char* What;
-};
-
-// Documented by Microsoft for Windows 10 and 11 ("Keyboard shortcuts in
-// Windows"); only combinations of the keys the probe tests.
-constexpr TShellShortcut ShellShortcuts[] = {
-    {mcWin, 'A', "Open the action center or quick settings"},
-    {mcWin, 'B', "Set focus to the notification area"},
-    {mcWin, 'D', "Show and hide the desktop"},
-    {mcWin, 'E', "Open File Explorer"},
-    {mcWin, 'G', "Open Game Bar"},
-    {mcWin, 'H', "Start voice typing"},
-    {mcWin, 'I', "Open Settings"},
-    {mcWin, 'K', "Open Cast"},
-    {mcWin, 'L', "Lock the computer"},
-    {mcWin, 'M', "Minimize all windows"},
-    {mcShiftWin, 'M', "Restore minimized windows"},
-    {mcWin, 'P', "Choose a presentation display mode"},
-    {mcWin, 'R', "Open the Run dialog box"},
-    {mcWin, 'S', "Open search"},
-    {mcShiftWin, 'S', "Take a screenshot of part of the screen"},
-    {mcWin, 'T', "Cycle through the apps on the taskbar"},
-    {mcWin, 'U', "Open the accessibility settings"},
-    {mcWin, 'V', "Open the clipboard history"},
-    {mcWin, 'X', "Open the Quick Link menu"},
-    {mcCtrlWin, 'D', "Add a virtual desktop"},
-    {mcWin, '1', "Start the app pinned first on the taskbar"},
-    {mcWin, '2', "Start the app pinned second on the taskbar"},
-    {mcWin, '3', "Start the app pinned third on the taskbar"},
-    {mcWin, '4', "Start the app pinned fourth on the taskbar"},
-    {mcWin, '5', "Start the app pinned fifth on the taskbar"},
-    {mcWin, '6', "Start the app pinned sixth on the taskbar"},
-    {mcWin, '7', "Start the app pinned seventh on the taskbar"},
-    {mcWin, '8', "Start the app pinned eighth on the taskbar"},
-    {mcWin, '9', "Start the app pinned ninth on the taskbar"},
-    {mcWin, 0x09, "Open Task view"},
-    {mcWin, 0x13, "Show the system information"},
-    {mcWin, 0x20, "Switch the input language and keyboard layout"},
-    {mcWin, 0x24, "Minimize all but the active window"},
-    {mcWin, 0x25, "Snap the window to the left"},
-    {mcWin, 0x26, "Maximize the window"},
-    {mcWin, 0x27, "Snap the window to the right"},
-    {mcWin, 0x28, "Minimize or restore the window"},
-    {mcShiftWin, 0x25, "Move the window to the monitor on the left"},
-    {mcShiftWin, 0x27, "Move the window to the monitor on the right"},
-    {mcCtrlWin, 0x25, "Switch to the virtual desktop on the left"},
-    {mcCtrlWin, 0x27, "Switch to the virtual desktop on the right"},
-    {mcCtrlWin, 0x73, "Close the current virtual desktop"},
-    {mcWin, 0x2C, "Take a screenshot and save it to a file"},
-    {mcWin, 0xBC, "Peek at the desktop"},
-    {mcWin, 0xBE, "Open the emoji panel"},
-    {mcWin, 0xBB, "Zoom in with Magnifier"},
-    {mcWin, 0xBD, "Zoom out with Magnifier"},
-    {mcWin, 0x1B, "Exit Magnifier"},
-    {mcCtrlWin, 0x0D, "Turn Narrator on or off"},
-};
-
-class TShellShortcutSource final : public IOwnerSource {
- public:
-  std::string Name() const override { return "Windows shell"; }
-
-  TOwnerReading Read() override {
-    TOwnerReading reading;
-    reading.Found = true;
-    for (const TShellShortcut& shortcut : ShellShortcuts) {
-      TOwnerBinding binding;
-      binding.Chord = shortcut.Chord;
-      binding.KeyCode = shortcut.KeyCode;
-      binding.Source = "Windows shell";
-      binding.Program = shortcut.What;
-      binding.Holder = ShellHolder;
-      reading.Bindings.push_back(std::move(binding));
-    }
-    return reading;
-  }
-};
-
 }  // namespace
 
 std::unique_ptr<IOwnerSource> CreateConfigFileSource(std::string name, std::vector<std::string> candidates,
@@ -213,8 +131,6 @@ std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<TShortcutFolder>
   return std::make_unique<TShellLinkSource>(std::move(folders));
 }
 
-std::unique_ptr<IOwnerSource> CreateShellShortcutSource() { return std::make_unique<TShellShortcutSource>(); }
-
 TOwnerSources NativeOwnerSources() {
   if (TargetIsWindows) {
     TOwnerSources sources;
@@ -225,6 +141,8 @@ TOwnerSources NativeOwnerSources() {
                                              {GetSystemFolder(TSystemFolder::StartMenu), true},
                                              {GetSystemFolder(TSystemFolder::CommonStartMenu), true}}));
     sources.push_back(CreateShellShortcutSource());
+    sources.push_back(CreateAutoHotkeySource());
+    sources.push_back(CreatePowerToysSource(GetSystemFolder(TSystemFolder::LocalAppData) + "Microsoft\\PowerToys\\"));
     return sources;
   }
   TOwnerSources sources =

@@ -32,8 +32,22 @@ struct TShortcutFolder {
 // subfolders where asked), held by the shell (explorer.exe).
 std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<TShortcutFolder> folders);
 
-// The Win-key shortcuts that the Windows shell documents for itself.
+// The shortcuts that Windows documents for itself ("Keyboard shortcuts in
+// Windows"), held by the shell, as far as the user's settings leave them on:
+// Explorer's DisabledHotkeys turns Win+key shortcuts off, Print Screen opens
+// screen snipping where PrintScreenKeyForSnippingEnabled says so.
 std::unique_ptr<IOwnerSource> CreateShellShortcutSource();
+// The process that holds the shell's shortcuts.
+inline constexpr const char* ShellHolder = "explorer.exe";
+
+// The hotkeys of the scripts that the running AutoHotkey processes run, each
+// held by its process (see AutoHotkeyScript.h).
+std::unique_ptr<IOwnerSource> CreateAutoHotkeySource();
+// PowerToys' activation shortcuts of its modules that are on, and Keyboard
+// Manager's remappings, from the settings in the folder given (with a
+// trailing separator: %LOCALAPPDATA%\Microsoft\PowerToys\), held by PowerToys.exe
+// (see PowerToysSettings.h).
+std::unique_ptr<IOwnerSource> CreatePowerToysSource(std::string folder);
 
 // KDE's global shortcut service: every action's active keys, each named
 // "Component: Action", held by kglobalaccel (or KWin).
@@ -52,7 +66,8 @@ std::unique_ptr<IOwnerSource> CreateSwayIpcSource(TKeyCodeMap keyCodes);
 TOwnerSources CreateDesktopSettingsSources();
 
 // The sources of this system. Windows: the shortcut files of the user's and
-// all users' desktop and Start menu, and the shell's own Win-key shortcuts.
+// all users' desktop and Start menu, the shell's own shortcuts, the running
+// AutoHotkey scripts and PowerToys' settings.
 // Elsewhere: the configuration files of xbindkeys, sxhkd, i3, Openbox, Xfce and
 // KDE in the user's folders (HOME, XDG_CONFIG_HOME), then the desktop's own
 // registry (DesktopRegistrySources).

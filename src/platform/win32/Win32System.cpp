@@ -110,6 +110,18 @@ class TWin32System final : public ISystem {
     return result;
   }
 
+  std::optional<std::uint32_t> ReadRegistryNumber(TRegistryRoot root, const std::string& keyPath,
+                                                  const std::string& valueName) override {
+    const HKEY rootKey = RootKeyHandle(root);
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (rootKey == nullptr || RegGetValueW(rootKey, Widen(keyPath).c_str(), Widen(valueName).c_str(), RRF_RT_REG_DWORD,
+                                           nullptr, &value, &size) != ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    return value;
+  }
+
   bool ShellOpen(const TShellOpenRequest& request) override {
     static_assert((SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS) == 0x540);
 #ifndef _WIN64
