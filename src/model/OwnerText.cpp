@@ -84,7 +84,8 @@ std::string OwnerSummary(bool held, const std::vector<const TOwnerBinding*>& own
 std::string OwnerLine(TModChord chord, int keyCode, bool held, const std::vector<const TOwnerBinding*>& owners) {
   const std::string summary = OwnerSummary(held, owners);
   return CombinationText(chord, keyCode) + ": " + (held ? "held by another program" : "free") +
-         (summary.empty() ? "" : "; " + summary) + (held ? AltGrLineText(chord, keyCode, AltGrBlocked(chord, keyCode)) : "");
+         (summary.empty() ? "" : "; " + summary) +
+         (held ? AltGrLineText(chord, keyCode, AltGrBlocked(chord, keyCode)) : "");
 }
 
 std::vector<platform::TAltGrCharacter> AltGrBlocked(TModChord chord, int keyCode) {
@@ -130,10 +131,11 @@ std::string OwnerEvidence(TModChord chord, int keyCode, bool held, const std::ve
       }
     }
   }
-  const std::vector<platform::TAltGrCharacter> blocked = held ? AltGrBlocked(chord, keyCode) : std::vector<platform::TAltGrCharacter>();
+  const std::vector<platform::TAltGrCharacter> blocked =
+      held ? AltGrBlocked(chord, keyCode) : std::vector<platform::TAltGrCharacter>();
   if (!blocked.empty()) {
-    text += "\r\nWindows takes AltGr for Ctrl+Alt: while " + combination + " is held, " + AltGrKeysText(chord, keyCode) +
-            " cannot type\r\n";
+    text += "\r\nWindows takes AltGr for Ctrl+Alt: while " + combination + " is held, " +
+            AltGrKeysText(chord, keyCode) + " cannot type\r\n";
     for (const platform::TAltGrCharacter& character : blocked) {
       text += "  " + character.Character + " (" + character.Layout + ")\r\n";
     }
@@ -162,7 +164,6 @@ constexpr TNamedByWords NamedByWords[] = {
 };
 
 }  // namespace
-
 
 std::string NamedByText(platform::TNamedBy namedBy) { return NamedByWords[namedBy].Text; }
 

@@ -43,8 +43,8 @@ struct TExpected {
 std::string Listed(const TOwnerReading& reading) {
   std::string all;
   for (const TOwnerBinding& b : reading.Bindings) {
-    all += std::to_string(b.Line) + " " + CombinationText(b.Chord, b.KeyCode) + " = " + b.Program + " [" +
-           b.Condition + "]" + (b.Hooked ? " hook" : "") + "\n";
+    all += std::to_string(b.Line) + " " + CombinationText(b.Chord, b.KeyCode) + " = " + b.Program + " [" + b.Condition +
+           "]" + (b.Hooked ? " hook" : "") + "\n";
   }
   for (const std::string& note : reading.Notes) all += "note: " + note + "\n";
   return all;
@@ -92,20 +92,19 @@ TAutoHotkeyOptions Options(std::string holder) {
 TEST(AutoHotkeyScript, Version1Syntax) {
   const std::string file = "C:\\Scripts\\v1.ahk";
   const TOwnerReading reading = ReadAutoHotkeyScript(Fixture("autohotkey-v1.ahk"), file, Options("AutoHotkeyU64.exe"));
-  ExpectBindings(
-      reading,
-      {{10, "Alt+Ctrl+N", "Run, notepad.exe", "", false},
-       {11, "Win+E", "Run, explorer.exe", "", false},
-       // Stacked hotkeys share the action below them.
-       {15, "Ctrl+Num 0", "MsgBox, Pressing either Ctrl+Numpad0 or Ctrl+Numpad1 shows this.", "", false},
-       {16, "Ctrl+Num 1", "MsgBox, Pressing either Ctrl+Numpad0 or Ctrl+Numpad1 shows this.", "", false},
-       {21, "F9", "ToolTip, F9 goes on to the window as well", "", true},
-       {25, "Alt+Ctrl+F13", "MsgBox, on release", "", true},
-       {33, "Ctrl+S", "Send, ^s{Enter}", "only under #IfWinActive ahk_class Notepad", false},
-       {38, "Alt+Ctrl+Z", "MyLabel", "", false},
-       {40, "Win+Y", "ChromeLabel", "only under Hotkey, IfWinActive, ahk_class Chrome_WidgetWin_1", false}},
-      // *#c: Win+C with any further modifiers; CapsLock::Ctrl with any at all.
-      {{22, 8u}, {36, 16u}});
+  ExpectBindings(reading,
+                 {{10, "Alt+Ctrl+N", "Run, notepad.exe", "", false},
+                  {11, "Win+E", "Run, explorer.exe", "", false},
+                  // Stacked hotkeys share the action below them.
+                  {15, "Ctrl+Num 0", "MsgBox, Pressing either Ctrl+Numpad0 or Ctrl+Numpad1 shows this.", "", false},
+                  {16, "Ctrl+Num 1", "MsgBox, Pressing either Ctrl+Numpad0 or Ctrl+Numpad1 shows this.", "", false},
+                  {21, "F9", "ToolTip, F9 goes on to the window as well", "", true},
+                  {25, "Alt+Ctrl+F13", "MsgBox, on release", "", true},
+                  {33, "Ctrl+S", "Send, ^s{Enter}", "only under #IfWinActive ahk_class Notepad", false},
+                  {38, "Alt+Ctrl+Z", "MyLabel", "", false},
+                  {40, "Win+Y", "ChromeLabel", "only under Hotkey, IfWinActive, ahk_class Chrome_WidgetWin_1", false}},
+                 // *#c: Win+C with any further modifiers; CapsLock::Ctrl with any at all.
+                 {{22, 8u}, {36, 16u}});
   for (const TOwnerBinding& b : reading.Bindings) {
     EXPECT_EQ(b.Source, "AutoHotkey");
     EXPECT_EQ(b.Holder, "AutoHotkeyU64.exe");
@@ -215,19 +214,19 @@ TScriptFiles FilesOf(std::map<std::string, std::string> files, std::set<std::str
 
 TEST(AutoHotkeyScript, IncludesAreReadOnceFromWhereTheDocumentationSays) {
   const std::string main =
-      "#Include %A_ScriptDir%\\inc\\a.ahk\n"   // 1: a.ahk includes this file, which is read once
-      "#Include <MyLib_Func>\n"                // 2: the prefix before "_" in the user library
-      "#Include C:\\Scripts\\sub\n"            // 3: the folder for what follows
-      "#Include b.ahk\n"                       // 4
-      "#Include \"*i missing.ahk\"\n"          // 5: no note
-      "#Include missing.ahk\n"                 // 6
-      "#Include ..\\twice.ahk\n"               // 7
+      "#Include %A_ScriptDir%\\inc\\a.ahk\n"        // 1: a.ahk includes this file, which is read once
+      "#Include <MyLib_Func>\n"                     // 2: the prefix before "_" in the user library
+      "#Include C:\\Scripts\\sub\n"                 // 3: the folder for what follows
+      "#Include b.ahk\n"                            // 4
+      "#Include \"*i missing.ahk\"\n"               // 5: no note
+      "#Include missing.ahk\n"                      // 6
+      "#Include ..\\twice.ahk\n"                    // 7
       "#Include C:\\Scripts\\sub\\..\\twice.ahk\n"  // 8: read once
-      "#IncludeAgain ..\\twice.ahk\n"          // 9: read again
-      "#Include ..\\locked.ahk\n"              // 10
-      "#Include %A_ComputerName%\\x.ahk\n"     // 11
-      "#Include <Std>\n"                       // 12
-      "F12::Main\n";                           // 13
+      "#IncludeAgain ..\\twice.ahk\n"               // 9: read again
+      "#Include ..\\locked.ahk\n"                   // 10
+      "#Include %A_ComputerName%\\x.ahk\n"          // 11
+      "#Include <Std>\n"                            // 12
+      "F12::Main\n";                                // 13
   std::vector<std::string> asked;
   TAutoHotkeyOptions options = Options("AutoHotkey64.exe");
   options.ExecutablePath = "C:\\Program Files\\AutoHotkey\\v2\\AutoHotkey64.exe";
@@ -253,12 +252,10 @@ TEST(AutoHotkeyScript, IncludesAreReadOnceFromWhereTheDocumentationSays) {
                            {13, "F12", "Main", "", false}});
   std::vector<std::string> files;
   for (const TOwnerBinding& b : reading.Bindings) files.push_back(b.File);
-  EXPECT_EQ(files, (std::vector<std::string>{"C:\\Scripts\\inc\\a.ahk",
-                                             "C:\\Users\\me\\Documents\\AutoHotkey\\Lib\\MyLib.ahk",
-                                             "C:\\Scripts\\sub\\b.ahk", "C:\\Scripts\\twice.ahk",
-                                             "C:\\Scripts\\twice.ahk",
-                                             "C:\\Program Files\\AutoHotkey\\v2\\Lib\\Std.ahk",
-                                             "C:\\Scripts\\main.ahk"}));
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"C:\\Scripts\\inc\\a.ahk", "C:\\Users\\me\\Documents\\AutoHotkey\\Lib\\MyLib.ahk",
+                                      "C:\\Scripts\\sub\\b.ahk", "C:\\Scripts\\twice.ahk", "C:\\Scripts\\twice.ahk",
+                                      "C:\\Program Files\\AutoHotkey\\v2\\Lib\\Std.ahk", "C:\\Scripts\\main.ahk"}));
   ExpectNotes(reading, {"C:\\Scripts\\main.ahk:6: missing.ahk: no such file; skipped",
                         "C:\\Scripts\\main.ahk:10: C:\\Scripts\\locked.ahk: not read: Access is denied.",
                         "C:\\Scripts\\main.ahk:11: %A_ComputerName%\\x.ahk: A_ComputerName is not known here"});
@@ -266,11 +263,11 @@ TEST(AutoHotkeyScript, IncludesAreReadOnceFromWhereTheDocumentationSays) {
   const auto first = std::find(asked.begin(), asked.end(), "C:\\Scripts\\Lib\\MyLib_Func.ahk");
   ASSERT_LE(first + 5, asked.end());
   const std::vector<std::string> library(first, first + 5);
-  EXPECT_EQ(library, (std::vector<std::string>{"C:\\Scripts\\Lib\\MyLib_Func.ahk",
-                                               "C:\\Users\\me\\Documents\\AutoHotkey\\Lib\\MyLib_Func.ahk",
-                                               "C:\\Program Files\\AutoHotkey\\v2\\Lib\\MyLib_Func.ahk",
-                                               "C:\\Scripts\\Lib\\MyLib.ahk",
-                                               "C:\\Users\\me\\Documents\\AutoHotkey\\Lib\\MyLib.ahk"}));
+  EXPECT_EQ(library,
+            (std::vector<std::string>{
+                "C:\\Scripts\\Lib\\MyLib_Func.ahk", "C:\\Users\\me\\Documents\\AutoHotkey\\Lib\\MyLib_Func.ahk",
+                "C:\\Program Files\\AutoHotkey\\v2\\Lib\\MyLib_Func.ahk", "C:\\Scripts\\Lib\\MyLib.ahk",
+                "C:\\Users\\me\\Documents\\AutoHotkey\\Lib\\MyLib.ahk"}));
 
   // Without a reader of files nothing is followed.
   const TOwnerReading alone = ReadAutoHotkeyScript(main, "C:\\Scripts\\main.ahk", Options("AutoHotkey64.exe"));
@@ -344,8 +341,8 @@ TEST(AutoHotkeySource, EachRunningScriptHeldByItsProcess) {
   testing::WriteBytes(folder / "renamed.ahk", "F7::Renamed\n");
   testing::WriteBytes(folder / "AutoHotkey.ahk", "F8::Default\n");
   fakes::TFakeProcessTable processes({"AutoHotkey64.exe", "AutoHotkeyU32.exe", "Renamed.exe", "AutoHotkey.exe"});
-  processes.Entries = {{100, "AutoHotkey64.exe"}, {101, "AutoHotkeyU32.exe"}, {102, "MyTool.exe"},
-                       {103, "Renamed.exe"},      {104, "AutoHotkey32.exe"},  {105, "notepad.exe"},
+  processes.Entries = {{100, "AutoHotkey64.exe"},  {101, "AutoHotkeyU32.exe"}, {102, "MyTool.exe"},
+                       {103, "Renamed.exe"},       {104, "AutoHotkey32.exe"},  {105, "notepad.exe"},
                        {106, "AutoHotkeyA32.exe"}, {107, "AutoHotkey.exe"}};
   processes.Commands[100] = {"C:\\AHK\\AutoHotkey64.exe",
                              "\"C:\\AHK\\AutoHotkey64.exe\" /ErrorStdOut \"" + folder.Text("v2.ahk") + "\"", ""};
@@ -422,10 +419,14 @@ TEST(PowerToysSettings, ModuleShortcutsAsWrittenOrByDefault) {
        ""},
       {"MouseJump", std::nullopt, {"Shift+Win+D = Mouse Jump: open (PowerToys' default) ()"}, ""},
       {"ColorPicker",
-       std::string(R"({"properties": {"ActivationShortcut": {"win": false, "ctrl": false, "alt": false, "shift": false, "code": 0}}})"),
+       std::string(
+           R"({"properties": {"ActivationShortcut": {"win": false, "ctrl": false, "alt": false, "shift": false, "code": 0}}})"),
        {},
        ""},
-      {"Peek", std::string(R"({"properties": {}})"), {"Ctrl+Space = Peek: preview the selected file (PowerToys' default) ()"}, ""},
+      {"Peek",
+       std::string(R"({"properties": {}})"),
+       {"Ctrl+Space = Peek: preview the selected file (PowerToys' default) ()"},
+       ""},
       {"ColorPicker",
        std::string(R"({"properties": {"ActivationShortcut": {"win": true, "code": "C"}}})"),
        {},
@@ -496,26 +497,27 @@ TEST(PowerToysSource, TheModulesThatAreOnWhereTheRunnerRuns) {
   testing::WriteBytes(folder / "ColorPicker" / "settings.json", Fixture("powertoys-colorpicker.json"));
   testing::WriteBytes(folder / "FancyZones" / "settings.json", Fixture("powertoys-fancyzones.json"));
   testing::WriteBytes(folder / "AlwaysOnTop" / "settings.json", "{}");
-  testing::WriteBytes(folder / "Keyboard Manager" / "settings.json", Fixture("powertoys-keyboard-manager-settings.json"));
+  testing::WriteBytes(folder / "Keyboard Manager" / "settings.json",
+                      Fixture("powertoys-keyboard-manager-settings.json"));
   testing::WriteBytes(folder / "Keyboard Manager" / "default.json", Fixture("powertoys-keyboard-manager.json"));
   fakes::TFakeProcessTable processes({"PowerToys.exe"});
   TOwnerSources sources;
-  sources.push_back(CreatePowerToysSource(folder.Text("") ));
+  sources.push_back(CreatePowerToysSource(folder.Text("")));
   const TOwnerIndex index = TOwnerIndex::Read(sources);
   // AlwaysOnTop is off; Peek, the Mouse Highlighter and the Screen Ruler are
   // on by default, with their default shortcuts.
   EXPECT_TRUE(index.OwnersOf(mcCtrlWin, 'T').empty());
   ASSERT_EQ(index.OwnersOf(mcAltWin, 'C').size(), 1u);
-  EXPECT_EQ(index.OwnersOf(mcAltWin, 'C')[0]->File, folder.Text("ColorPicker/settings.json"));
+  EXPECT_EQ(index.OwnersOf(mcAltWin, 'C')[0]->File, testing::PathText(folder / "ColorPicker" / "settings.json"));
   EXPECT_TRUE(index.OwnersOf(mcAltWin, 'C')[0]->Running);
   ASSERT_EQ(index.OwnersOf(mcCtrl, 0x20).size(), 1u);
   EXPECT_EQ(index.OwnersOf(mcCtrl, 0x20)[0]->Program, "Peek: preview the selected file (PowerToys' default)");
   ASSERT_EQ(index.OwnersOf(mcAltCtrl, 'K').size(), 1u);
-  EXPECT_EQ(index.OwnersOf(mcAltCtrl, 'K')[0]->File, folder.Text("Keyboard Manager/default.json"));
+  EXPECT_EQ(index.OwnersOf(mcAltCtrl, 'K')[0]->File, testing::PathText(folder / "Keyboard Manager" / "default.json"));
   EXPECT_TRUE(index.OwnersOf(mcWin, 0x22).empty()) << "window switching is off";
   // Free to the probe, but PowerToys may take it through its hook.
   EXPECT_EQ(OwnerLine(mcAltWin, 'C', false, index.OwnersOf(mcAltWin, 'C')),
-            "Alt+Win+C: free; declared for Color Picker: open (PowerToys, " + folder.Text("ColorPicker/settings.json") +
+            "Alt+Win+C: free; declared for Color Picker: open (PowerToys, " + testing::PathText(folder / "ColorPicker" / "settings.json") +
                 "): PowerToys.exe runs and may take it through a keyboard hook, which the probe does not see");
 
   // Without its general settings PowerToys has not run for this user.
@@ -533,12 +535,14 @@ TEST(ShellShortcutSource, TheUsersSettingsTurnShortcutsOffAndOn) {
   sources.push_back(CreateShellShortcutSource());
   const auto what = [](const TOwnerIndex& index, TModChord chord, int key) {
     const std::vector<const TOwnerBinding*> owners = index.OwnersOf(chord, key);
-    return owners.empty() ? std::string() : owners[0]->Program + (owners[0]->File.empty() ? "" : " @ " + owners[0]->File);
+    return owners.empty() ? std::string()
+                          : owners[0]->Program + (owners[0]->File.empty() ? "" : " @ " + owners[0]->File);
   };
   const TOwnerIndex plain = TOwnerIndex::Read(sources);
   EXPECT_EQ(what(plain, mcWin, 'E'), "Open File Explorer");
   EXPECT_EQ(what(plain, mcWin, '0'), "Start the app pinned tenth on the taskbar");
-  EXPECT_EQ(what(plain, mcCtrlShiftWin, '3'), "Start a new instance of the app pinned third on the taskbar as an administrator");
+  EXPECT_EQ(what(plain, mcCtrlShiftWin, '3'),
+            "Start a new instance of the app pinned third on the taskbar as an administrator");
   EXPECT_EQ(what(plain, mcNone, 0x2C), "");
 
   // DisabledHotkeys names keys by character, letters in either case.
@@ -575,14 +579,24 @@ TEST(OwnerText, ConditionsHooksAndWhatAltGrCannotType) {
     std::vector<const TOwnerBinding*> Owners;
     std::string Line;
   };
-  const std::string described = "Send \"x\" (AutoHotkey, C:\\s.ahk line 3; only under #HotIf WinActive(\"ahk_class Notepad\"))";
+  const std::string described =
+      "Send \"x\" (AutoHotkey, C:\\s.ahk line 3; only under #HotIf WinActive(\"ahk_class Notepad\"))";
   const TCase cases[] = {
-      {mcAltCtrl, 'Q', true, {&script},
+      {mcAltCtrl,
+       'Q',
+       true,
+       {&script},
        "Alt+Ctrl+Q: held by another program; likely " + described + "; keeps AltGr+Q from typing @ (German (Germany))"},
-      {mcAltCtrl, 'Q', false, {&script},
+      {mcAltCtrl,
+       'Q',
+       false,
+       {&script},
        "Alt+Ctrl+Q: free; declared for " + described +
            ": AutoHotkey64.exe runs and may take it through a keyboard hook, which the probe does not see"},
-      {mcAltCtrl, 'E', true, {},
+      {mcAltCtrl,
+       'E',
+       true,
+       {},
        "Alt+Ctrl+E: held by another program; not declared by a known program; keeps AltGr+E from typing \xE2\x82\xAC "
        "(German (Germany)), \xC4\x99 (Polish (Poland))"},
       {mcAltCtrlShift, 'E', true, {}, "Alt+Ctrl+Shift+E: held by another program; not declared by a known program"},

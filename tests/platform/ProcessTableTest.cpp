@@ -1,12 +1,21 @@
-// The system's process table names the programs that run, this test among them.
+// The system's process table names the programs that run, this test among
+// them; on Windows it also reads a process's command line and finds its
+// windows by their class, as the AutoHotkey owners need.
 
 #include "platform/ProcessTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
+#include "common/Process.h"
+#include "common/TempFolder.h"
 #include "platform/TargetOS.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace qv {
 namespace {
@@ -21,6 +30,52 @@ TEST(ProcessTable, NamesTheRunningPrograms) {
   EXPECT_FALSE(Lists(names, "")) << "no empty names";
   EXPECT_FALSE(Lists(names, "no-such-program-here"));
 }
+
+#ifdef _WIN32
+std::string Narrowed(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+// Another process's command line, read from it as it was started: exactly the
+// text it was given, its executable's path, and its hidden window by class.
+TEST(ProcessTable, ReadsAnotherProcesssCommandLineAndFindsItsWindow) {
+  const testing::TTempFolder folder;
+  const std::filesystem::path program = folder / "AutoHotkey64.exe";
+  std::filesystem::copy_file(testing::BuildExecutable("win32_stand_in"), program);
+  const std::string script = folder.Text("my script.ahk");
+  testing::TBackgroundProcess standIn(
+      {testing::PathText(program), "/ErrorStdOut", script},
+      {{"QV_STAND_IN_WINDOW_CLASS", "QuorvelTestMain"}, {"QV_STAND_IN_WINDOW_TITLE", script + " - AutoHotkey v2.0"}});
+  ASSERT_TRUE(standIn.WaitForLine("ready")) << standIn.Output();
+  const auto pid = static_cast<std::uint32_t>(standIn.Pid());
+
+  const std::vector<platform::TProcessEntry> processes = platform::NativeProcessTable().Processes();
+  EXPECT_TRUE(std::any_of(processes.begin(), processes.end(), [&](const platform::TProcessEntry& entry) {
+    return entry.Pid == pid && entry.Name == "AutoHotkey64.exe";
+  }));
+  const platform::TProcessCommand command = platform::NativeProcessTable().CommandOf(pid);
+  EXPECT_EQ(command.Problem, "");
+  // As the test's process runner quotes them: only where a blank asks for it.
+  EXPECT_EQ(command.CommandLine, testing::PathText(program) + " /ErrorStdOut \"" + script + "\"");
+  EXPECT_EQ(
+      CompareStringOrdinal(std::filesystem::u8path(command.ExecutablePath).c_str(), -1, program.c_str(), -1, TRUE),
+      CSTR_EQUAL)
+      << command.ExecutablePath;
+  // This process's own, as Windows hands it to it.
+  EXPECT_EQ(platform::NativeProcessTable().CommandOf(GetCurrentProcessId()).CommandLine, Narrowed(GetCommandLineW()));
+  EXPECT_NE(platform::NativeProcessTable().CommandOf(0xFFFFFFF0u).Problem, "");
+
+  const std::vector<platform::TProcessWindow> windows =
+      platform::NativeProcessTable().WindowsOfClass("QuorvelTestMain");
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_EQ(windows[0].Pid, pid);
+  EXPECT_EQ(windows[0].Title, script + " - AutoHotkey v2.0");
+  EXPECT_TRUE(platform::NativeProcessTable().WindowsOfClass("QuorvelNoSuchClass").empty());
+}
+#endif
 
 }  // namespace
 }  // namespace qv

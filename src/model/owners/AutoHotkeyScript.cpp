@@ -55,9 +55,8 @@ constexpr std::size_t MaxFileText = std::size_t{16} << 20;
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return Lower(x) == Lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool StartsWithText(std::string_view text, std::string_view prefix) {
@@ -82,26 +81,84 @@ struct TNamedKey {
 // AutoHotkey's key names (its Key List), with the virtual key of each on a US
 // keyboard. The numpad's names with NumLock off are the keys they act as.
 constexpr TNamedKey NamedKeys[] = {
-    {"Enter", 0x0D},         {"Return", 0x0D},        {"Escape", 0x1B},          {"Esc", 0x1B},
-    {"Space", 0x20},         {"Tab", 0x09},           {"Backspace", 0x08},       {"BS", 0x08},
-    {"ScrollLock", 0x91},    {"CapsLock", 0x14},      {"NumLock", 0x90},         {"Delete", 0x2E},
-    {"Del", 0x2E},           {"Insert", 0x2D},        {"Ins", 0x2D},             {"Home", 0x24},
-    {"End", 0x23},           {"PgUp", 0x21},          {"PgDn", 0x22},            {"Up", 0x26},
-    {"Down", 0x28},          {"Left", 0x25},          {"Right", 0x27},           {"NumpadDot", 0x6E},
-    {"NumpadDiv", 0x6F},     {"NumpadMult", 0x6A},    {"NumpadAdd", 0x6B},       {"NumpadSub", 0x6D},
-    {"NumpadEnter", 0x0D},   {"NumpadIns", 0x2D},     {"NumpadEnd", 0x23},       {"NumpadDown", 0x28},
-    {"NumpadPgDn", 0x22},    {"NumpadLeft", 0x25},    {"NumpadClear", 0x0C},     {"NumpadRight", 0x27},
-    {"NumpadHome", 0x24},    {"NumpadUp", 0x26},      {"NumpadPgUp", 0x21},      {"NumpadDel", 0x2E},
-    {"Browser_Back", 0xA6},  {"Browser_Forward", 0xA7}, {"Browser_Refresh", 0xA8}, {"Browser_Stop", 0xA9},
-    {"Browser_Search", 0xAA}, {"Browser_Favorites", 0xAB}, {"Browser_Home", 0xAC}, {"Volume_Mute", 0xAD},
-    {"Volume_Down", 0xAE},   {"Volume_Up", 0xAF},     {"Media_Next", 0xB0},      {"Media_Prev", 0xB1},
-    {"Media_Stop", 0xB2},    {"Media_Play_Pause", 0xB3}, {"Launch_Mail", 0xB4},  {"Launch_Media", 0xB5},
-    {"Launch_App1", 0xB6},   {"Launch_App2", 0xB7},   {"AppsKey", 0x5D},         {"PrintScreen", 0x2C},
-    {"CtrlBreak", 0x03},     {"Pause", 0x13},         {"Help", 0x2F},            {"Sleep", 0x5F},
-    {"LWin", 0x5B},          {"RWin", 0x5C},          {"Control", 0x11},         {"Ctrl", 0x11},
-    {"Alt", 0x12},           {"Shift", 0x10},         {"LControl", 0xA2},        {"LCtrl", 0xA2},
-    {"RControl", 0xA3},      {"RCtrl", 0xA3},         {"LShift", 0xA0},          {"RShift", 0xA1},
-    {"LAlt", 0xA4},          {"RAlt", 0xA5},
+    {"Enter", 0x0D},
+    {"Return", 0x0D},
+    {"Escape", 0x1B},
+    {"Esc", 0x1B},
+    {"Space", 0x20},
+    {"Tab", 0x09},
+    {"Backspace", 0x08},
+    {"BS", 0x08},
+    {"ScrollLock", 0x91},
+    {"CapsLock", 0x14},
+    {"NumLock", 0x90},
+    {"Delete", 0x2E},
+    {"Del", 0x2E},
+    {"Insert", 0x2D},
+    {"Ins", 0x2D},
+    {"Home", 0x24},
+    {"End", 0x23},
+    {"PgUp", 0x21},
+    {"PgDn", 0x22},
+    {"Up", 0x26},
+    {"Down", 0x28},
+    {"Left", 0x25},
+    {"Right", 0x27},
+    {"NumpadDot", 0x6E},
+    {"NumpadDiv", 0x6F},
+    {"NumpadMult", 0x6A},
+    {"NumpadAdd", 0x6B},
+    {"NumpadSub", 0x6D},
+    {"NumpadEnter", 0x0D},
+    {"NumpadIns", 0x2D},
+    {"NumpadEnd", 0x23},
+    {"NumpadDown", 0x28},
+    {"NumpadPgDn", 0x22},
+    {"NumpadLeft", 0x25},
+    {"NumpadClear", 0x0C},
+    {"NumpadRight", 0x27},
+    {"NumpadHome", 0x24},
+    {"NumpadUp", 0x26},
+    {"NumpadPgUp", 0x21},
+    {"NumpadDel", 0x2E},
+    {"Browser_Back", 0xA6},
+    {"Browser_Forward", 0xA7},
+    {"Browser_Refresh", 0xA8},
+    {"Browser_Stop", 0xA9},
+    {"Browser_Search", 0xAA},
+    {"Browser_Favorites", 0xAB},
+    {"Browser_Home", 0xAC},
+    {"Volume_Mute", 0xAD},
+    {"Volume_Down", 0xAE},
+    {"Volume_Up", 0xAF},
+    {"Media_Next", 0xB0},
+    {"Media_Prev", 0xB1},
+    {"Media_Stop", 0xB2},
+    {"Media_Play_Pause", 0xB3},
+    {"Launch_Mail", 0xB4},
+    {"Launch_Media", 0xB5},
+    {"Launch_App1", 0xB6},
+    {"Launch_App2", 0xB7},
+    {"AppsKey", 0x5D},
+    {"PrintScreen", 0x2C},
+    {"CtrlBreak", 0x03},
+    {"Pause", 0x13},
+    {"Help", 0x2F},
+    {"Sleep", 0x5F},
+    {"LWin", 0x5B},
+    {"RWin", 0x5C},
+    {"Control", 0x11},
+    {"Ctrl", 0x11},
+    {"Alt", 0x12},
+    {"Shift", 0x10},
+    {"LControl", 0xA2},
+    {"LCtrl", 0xA2},
+    {"RControl", 0xA3},
+    {"RCtrl", 0xA3},
+    {"LShift", 0xA0},
+    {"RShift", 0xA1},
+    {"LAlt", 0xA4},
+    {"RAlt", 0xA5},
 };
 
 // The keys named by the character they carry on a US keyboard.
@@ -110,7 +167,7 @@ constexpr TNamedKey CharacterKeys[] = {
     {";", 0xBA}, {"'", 0xDE}, {",", 0xBC}, {".", 0xBE}, {"/", 0xBF},
 };
 
-constexpr const char* MouseNames[] = {"LButton", "RButton",  "MButton", "XButton1",  "XButton2",
+constexpr const char* MouseNames[] = {"LButton",   "RButton", "MButton",   "XButton1",  "XButton2",
                                       "WheelDown", "WheelUp", "WheelLeft", "WheelRight"};
 
 // Hexadecimal digits only, one or more; their value.
@@ -148,7 +205,8 @@ TKeyName KeyOfName(std::string_view name) {
     const int number = std::stoi(std::string(name.substr(1)));
     if (number >= 1 && number <= 24) return {0x6F + number, {}};
   }
-  if (name.size() == 7 && StartsWithText(name, "Numpad") && AllDigits(name.substr(6))) return {0x60 + (name[6] - '0'), {}};
+  if (name.size() == 7 && StartsWithText(name, "Numpad") && AllDigits(name.substr(6)))
+    return {0x60 + (name[6] - '0'), {}};
   if (StartsWithText(name, "vk")) {
     // "vkNN", or "vkNNscNNN" where the key code decides.
     const std::size_t sc = LowerText(name).find("sc", 2);
@@ -187,9 +245,7 @@ std::string_view KeyPart(std::string_view name) {
 }
 
 // "Up" at the end, after a blank: a hotkey that acts on release.
-bool EndsWithUp(std::string_view name) {
-  return name.size() > 3 && SameText(name.substr(name.size() - 3), " up");
-}
+bool EndsWithUp(std::string_view name) { return name.size() > 3 && SameText(name.substr(name.size() - 3), " up"); }
 
 // Whether the text before "::" can be a hotkey at all: every key of it one
 // character or one word ("vk24", "Numpad0"), with its prefix symbols and an
@@ -338,7 +394,8 @@ bool IsAbsolutePath(std::string_view path) {
 // The path with "." and ".." resolved and one kind of separator: "/" where
 // the path has no backslash, else "\".
 std::string NormalizedPath(std::string_view path) {
-  const char separator = path.find('\\') == std::string_view::npos && path.find('/') != std::string_view::npos ? '/' : '\\';
+  const char separator =
+      path.find('\\') == std::string_view::npos && path.find('/') != std::string_view::npos ? '/' : '\\';
   std::string root;
   std::size_t at = 0;
   if (path.size() >= 2 && path[1] == ':') {
@@ -362,7 +419,8 @@ std::string NormalizedPath(std::string_view path) {
     at = end + 1;
   }
   std::string result = root;
-  for (std::size_t i = 0; i < parts.size(); ++i) result += (i == 0 ? "" : std::string(1, separator)) + std::string(parts[i]);
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    result += (i == 0 ? "" : std::string(1, separator)) + std::string(parts[i]);
   return result;
 }
 
@@ -404,13 +462,12 @@ class TScriptReading {
   TOwnerReading Take() { return FBuilder.Take(); }
 
  private:
-  void Add(const THotkey& hotkey, const std::string& written, const std::string& program,
-           const std::string& condition, int line);
+  void Add(const THotkey& hotkey, const std::string& written, const std::string& program, const std::string& condition,
+           int line);
   void Flush(std::vector<TPendingHotkey>& pending, const std::string* program);
   bool HotkeyCommand(std::string_view code, int line);
   bool Directive(std::string_view code, const std::string& file, std::string& folder, int line, int depth);
-  void Include(std::string_view written, bool again, const std::string& file, std::string& folder, int line,
-               int depth);
+  void Include(std::string_view written, bool again, const std::string& file, std::string& folder, int line, int depth);
   std::optional<std::string> Expanded(std::string_view written, const std::string& file, int line);
   std::vector<std::string> LibraryCandidates(const std::string& name) const;
 
@@ -612,7 +669,8 @@ void TScriptReading::Include(std::string_view written, bool again, const std::st
     if (!found.Exists) continue;
     if (found.Folder) {
       // Later relative includes of this file are taken from there.
-      folder = path + (IsSeparator(path.back()) ? "" : std::string(1, path.find('\\') == std::string::npos ? '/' : '\\'));
+      folder =
+          path + (IsSeparator(path.back()) ? "" : std::string(1, path.find('\\') == std::string::npos ? '/' : '\\'));
       return;
     }
     if (!found.Problem.empty()) {
@@ -621,8 +679,8 @@ void TScriptReading::Include(std::string_view written, bool again, const std::st
     }
     if (!again && !FIncluded.insert(LowerText(path)).second) return;
     if (depth + 1 >= MaxIncludeDepth) {
-      FBuilder.Note(line, shown + ": includes nested deeper than " + std::to_string(MaxIncludeDepth) +
-                              " files; skipped");
+      FBuilder.Note(line,
+                    shown + ": includes nested deeper than " + std::to_string(MaxIncludeDepth) + " files; skipped");
       return;
     }
     if (FFiles >= MaxScriptFiles || FTextRead + found.Text.size() > MaxScriptText) {
@@ -713,8 +771,8 @@ void TScriptReading::File(const std::string& text, const std::string& file, int 
 // --- the running scripts -------------------------------------------------------
 
 // The base names of AutoHotkey's executables, version 2's last.
-constexpr const char* ExecutableNames[] = {"AutoHotkey",    "AutoHotkeyU32", "AutoHotkeyU64", "AutoHotkeyA32",
-                                           "AutoHotkeyUX",  "AutoHotkey32",  "AutoHotkey64"};
+constexpr const char* ExecutableNames[] = {"AutoHotkey",   "AutoHotkeyU32", "AutoHotkeyU64", "AutoHotkeyA32",
+                                           "AutoHotkeyUX", "AutoHotkey32",  "AutoHotkey64"};
 
 std::string BaseName(std::string_view fileName) {
   std::string base(fileName);

@@ -16,10 +16,10 @@ namespace qv {
 
 // A file that a script names, as the reader is given it.
 struct TScriptFile {
-  bool Exists = false;   // a file or a folder is there
-  bool Folder = false;   // it is a folder
-  std::string Text;      // a file's text as UTF-8, when it could be read
-  std::string Problem;   // why a file that is there could not be read
+  bool Exists = false;  // a file or a folder is there
+  bool Folder = false;  // it is a folder
+  std::string Text;     // a file's text as UTF-8, when it could be read
+  std::string Problem;  // why a file that is there could not be read
 };
 using TScriptFiles = std::function<TScriptFile(const std::string& path)>;
 
@@ -45,8 +45,7 @@ struct TAutoHotkeyOptions {
 // name, #IfWin.../#If/#HotIf and Hotkey, If.../HotIf... as conditions, and
 // #Include and #IncludeAgain followed. Custom combinations ("a & b"), mouse
 // buttons and keys the probe does not test are skipped with a note.
-TOwnerReading ReadAutoHotkeyScript(const std::string& text, const std::string& file,
-                                   const TAutoHotkeyOptions& options);
+TOwnerReading ReadAutoHotkeyScript(const std::string& text, const std::string& file, const TAutoHotkeyOptions& options);
 
 // Whether a file name is one of AutoHotkey's own executables: AutoHotkey.exe
 // and AutoHotkeyU32, U64, A32 (version 1), AutoHotkey32 and 64 (version 2)

@@ -198,10 +198,11 @@ void AddRemapping(const Json& entry, bool singleKey, const std::string& where, o
     return;
   }
   if (const Json* second = Member(&entry, "secondKeyOfChord");
-      second != nullptr && ((second->is_string() && !second->get<std::string>().empty() &&
-                             second->get<std::string>() != "0") ||
-                            (second->is_number_integer() && second->get<long long>() != 0))) {
-    builder.Note(0, where + ": " + KeysText(*codes) + ": a chord of two shortcuts, which the probe does not test; skipped");
+      second != nullptr &&
+      ((second->is_string() && !second->get<std::string>().empty() && second->get<std::string>() != "0") ||
+       (second->is_number_integer() && second->get<long long>() != 0))) {
+    builder.Note(
+        0, where + ": " + KeysText(*codes) + ": a chord of two shortcuts, which the probe does not test; skipped");
     return;
   }
   TDeclaredKeys keys;
@@ -361,7 +362,8 @@ class TPowerToysSource final : public IOwnerSource {
     TOwnerReading all;
     // PowerToys writes its general settings when it first runs; without them
     // it is not installed for this user.
-    const std::optional<std::string> general = FFolder.empty() ? std::nullopt : ReadSettingsFile(FFolder + "settings.json", all);
+    const std::optional<std::string> general =
+        FFolder.empty() ? std::nullopt : ReadSettingsFile(FFolder + "settings.json", all);
     if (!general) return all;
     all.Found = true;
     // The folder's own separator, a backslash on Windows.
@@ -373,7 +375,8 @@ class TPowerToysSource final : public IOwnerSource {
     }
     if (PowerToysModuleEnabled(*general, KeyboardManager)) {
       const std::string folder = FFolder + KeyboardManager + separator;
-      const std::string name = KeyboardManagerConfigurationFile(ReadSettingsFile(folder + "settings.json", all).value_or(""));
+      const std::string name =
+          KeyboardManagerConfigurationFile(ReadSettingsFile(folder + "settings.json", all).value_or(""));
       if (name.empty()) {
         all.Notes.push_back(folder + "settings.json: names no configuration file; its remappings are not read");
       } else if (const std::optional<std::string> text = ReadSettingsFile(folder + name, all)) {

@@ -110,7 +110,7 @@ constexpr TShellDigitShortcut ShellDigitShortcuts[] = {
     {mcAltWin, "Open the Jump List of the app pinned ", " on the taskbar"},
     {mcCtrlShiftWin, "Start a new instance of the app pinned ", " on the taskbar as an administrator"},
 };
-constexpr const char* Places[] = {"tenth", "first", "second", "third", "fourth",
+constexpr const char* Places[] = {"tenth", "first", "second",  "third",  "fourth",
                                   "fifth", "sixth", "seventh", "eighth", "ninth"};
 
 constexpr const char* ExplorerAdvancedKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";
@@ -143,7 +143,8 @@ class TShellShortcutSource final : public IOwnerSource {
         platform::System().ReadRegistryString(platform::rkCurrentUser, ExplorerAdvancedKey, "DisabledHotkeys"));
     for (char32_t& c : disabled) c = c < 0x80 ? static_cast<char32_t>(std::toupper(static_cast<int>(c))) : c;
     const auto add = [&](TModChord chord, int keyCode, std::string what, std::string place) {
-      if (ModChordToModKeys(chord).Contains(mkWin) && disabled.find(static_cast<char32_t>(keyCode)) != std::u32string::npos)
+      if (ModChordToModKeys(chord).Contains(mkWin) &&
+          disabled.find(static_cast<char32_t>(keyCode)) != std::u32string::npos)
         return;
       TOwnerBinding binding;
       binding.Chord = chord;

@@ -29,7 +29,7 @@ std::string ExecutablePathOf(HANDLE process) {
   wchar_t path[MAX_PATH * 4] = {};
   DWORD size = static_cast<DWORD>(std::size(path));
   return QueryFullProcessImageNameW(process, 0, path, &size) ? win32::Narrow(std::wstring_view(path, size))
-                                                              : std::string();
+                                                             : std::string();
 }
 
 template <typename T>
@@ -65,9 +65,9 @@ void ReadCommandLine(HANDLE process, TProcessCommand& command) {
   // A length in bytes, at most 32767 characters as Windows allows.
   std::wstring text(parameters.CommandLine.Length / sizeof(wchar_t), L'\0');
   SIZE_T read = 0;
-  if (!text.empty() && (!ReadProcessMemory(process, parameters.CommandLine.Buffer, text.data(),
-                                           text.size() * sizeof(wchar_t), &read) ||
-                        read != text.size() * sizeof(wchar_t))) {
+  if (!text.empty() &&
+      (!ReadProcessMemory(process, parameters.CommandLine.Buffer, text.data(), text.size() * sizeof(wchar_t), &read) ||
+       read != text.size() * sizeof(wchar_t))) {
     command.Problem = ErrorText("its memory cannot be read", GetLastError());
     return;
   }
