@@ -25,12 +25,17 @@ constexpr const char* LinuxRequirements =
 // stands for the program's name.
 constexpr const char* WindowsLimitations =
     "Windows does not say which program registered a hotkey. %s names a likely owner where a known source "
-    "declares the combination: the shortcut keys of shortcut files on the desktop and in the Start menu, and "
-    "the Windows shell's own Win-key shortcuts. \"Likely\" means that the owner is declared and running, not "
-    "that Windows confirmed it; a held combination that nothing declares says \"not declared by a known "
-    "program\".\r\n"
+    "declares the combination: the shortcut keys of shortcut files on the desktop and in the Start menu, the "
+    "combinations Windows documents for itself, the scripts of the running AutoHotkey programs, and PowerToys' "
+    "shortcuts. \"Likely\" means that the owner is declared and running, not that Windows confirmed it; a held "
+    "combination that nothing declares says \"not declared by a known program\".\r\n"
     "\r\n"
-    "A hotkey is seen only while the program that registered it runs.";
+    "A hotkey is seen only while the program that registered it runs. A program that takes a combination "
+    "through a keyboard hook instead (AutoHotkey often does, PowerToys mostly) is not seen by the test; where "
+    "such a program declares the combination, the row says so.\r\n"
+    "\r\n"
+    "Windows takes AltGr for Ctrl+Alt: a held Ctrl+Alt combination names the characters it keeps AltGr from "
+    "typing on your keyboard layouts.";
 constexpr const char* LinuxLimitations =
     "The X server does not say which program grabbed a key. %s names a likely owner where a known "
     "program's configuration declares the combination (xbindkeys, sxhkd, i3, Openbox, Xfce, KDE, GNOME, "
