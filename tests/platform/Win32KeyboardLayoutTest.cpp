@@ -67,7 +67,9 @@ TEST(Win32KeyboardLayout, AltGrCharactersOfTheUsersLayoutsLeaveTheKeyboardStateA
     for (const bool shift : {false, true}) {
       const std::vector<TAltGrCharacter> typed = NativeKeyboardLayout().AltGrCharacters(key, shift);
       // The US layout has no AltGr: Ctrl+Alt types nothing there.
-      if (usOnly) EXPECT_TRUE(typed.empty()) << "key " << key << ": " << (typed.empty() ? "" : typed[0].Character);
+      if (usOnly) {
+        EXPECT_TRUE(typed.empty()) << "key " << key << ": " << (typed.empty() ? "" : typed[0].Character);
+      }
       for (const TAltGrCharacter& character : typed) {
         EXPECT_FALSE(character.Layout.empty());
         EXPECT_GE(static_cast<unsigned char>(character.Character[0]), 0x20);
