@@ -37,8 +37,6 @@ std::unique_ptr<IOwnerSource> CreateShellLinkSource(std::vector<TShortcutFolder>
 // Explorer's DisabledHotkeys turns Win+key shortcuts off, Print Screen opens
 // screen snipping where PrintScreenKeyForSnippingEnabled says so.
 std::unique_ptr<IOwnerSource> CreateShellShortcutSource();
-// The process that holds the shell's shortcuts.
-inline constexpr const char* ShellHolder = "explorer.exe";
 
 // The hotkeys of the scripts that the running AutoHotkey processes run, each
 // held by its process (see AutoHotkeyScript.h).
