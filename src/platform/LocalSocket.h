@@ -22,6 +22,11 @@ class ILocalConnection {
   // Appends exactly count bytes; false when the peer closed first or the
   // deadline passed (what arrived by then is appended).
   virtual bool Receive(std::size_t count, std::string& bytes) = 0;
+  // Appends what arrives until the peer closes the connection: true when it
+  // closed having sent at most limit bytes. False when the deadline passed
+  // first, or when more than limit bytes came (reading stops after the first
+  // byte past it, so bytes then holds limit + 1).
+  virtual bool ReceiveUntilClosed(std::size_t limit, std::string& bytes) = 0;
   // The arguments of the process at the other end, its program first, where
   // the system says which process that is and lets it be read; else empty.
   virtual std::vector<std::string> PeerArguments() = 0;

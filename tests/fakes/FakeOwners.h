@@ -97,7 +97,10 @@ class TFakeDesktopShortcuts : public platform::IDesktopShortcuts {
     return reading;
   }
 
+  platform::TGnomeGlobalShortcutReading GnomeGlobalShortcuts() override { return GnomeGlobal; }
+
   platform::TKdeShortcutReading Kde;
+  platform::TGnomeGlobalShortcutReading GnomeGlobal;
   std::vector<platform::TSettingsKeybinding> Settings;
   std::vector<std::string> Installed;  // schemas installed without keybindings set
   std::map<std::string, std::vector<std::string>> Problems;
@@ -122,6 +125,14 @@ class TScriptedConnection : public platform::ILocalConnection {
     bytes.append(FAnswer, FAt, given);
     FAt += given;
     return given == count;
+  }
+  // The rest of the answer, then the end of the connection.
+  bool ReceiveUntilClosed(std::size_t limit, std::string& bytes) override {
+    FLargestAsked = std::max(FLargestAsked, limit);
+    const std::size_t given = std::min(limit + 1, FAnswer.size() - FAt);
+    bytes.append(FAnswer, FAt, given);
+    FAt += given;
+    return given <= limit;
   }
   std::vector<std::string> PeerArguments() override { return FPeer; }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include "model/owners/IpcJson.h"
 
 namespace qv::owners {
 
@@ -23,24 +23,8 @@ void AppendUint32(std::string& bytes, std::uint32_t value) {
   bytes.append(raw, sizeof raw);
 }
 
-// The reply as JSON, its tree kept no deeper than the replies that are read
-// need (an object of lists of objects of strings), so that a hostile nesting
-// costs neither stack nor memory; nothing when it is no JSON.
-std::optional<nlohmann::json> ParseShallow(std::string_view text) {
-  constexpr int deepest = 3;
-  nlohmann::json value = nlohmann::json::parse(
-      text.begin(), text.end(),
-      [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) { return depth <= deepest; }, false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
-
-// The string member of an object, or nothing.
-const std::string* StringMember(const nlohmann::json& object, const char* name) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(name);
-  return found != object.end() && found->is_string() ? found->get_ptr<const std::string*>() : nullptr;
-}
+// The replies read are an object of lists of objects of strings.
+constexpr int DeepestReply = 3;
 
 }  // namespace
 
@@ -86,8 +70,8 @@ TI3IpcReply I3IpcRequest(platform::ILocalConnection& connection, std::uint32_t t
 
 TI3IpcConfig ParseI3IpcConfig(std::string_view json) {
   TI3IpcConfig config;
-  const std::optional<nlohmann::json> reply = ParseShallow(json);
-  const std::string* text = reply ? StringMember(*reply, "config") : nullptr;
+  const std::optional<nlohmann::json> reply = ParseShallowJson(json, DeepestReply);
+  const std::string* text = reply ? JsonStringMember(*reply, "config") : nullptr;
   if (!text) {
     config.Problem = reply ? "the configuration's reply holds no \"config\"" : "the configuration's reply is no JSON";
     return config;
@@ -96,8 +80,8 @@ TI3IpcConfig ParseI3IpcConfig(std::string_view json) {
   const auto included = reply->find("included_configs");
   if (included == reply->end() || !included->is_array()) return config;
   for (const nlohmann::json& file : *included) {
-    const std::string* path = StringMember(file, "path");
-    const std::string* contents = StringMember(file, "raw_contents");
+    const std::string* path = JsonStringMember(file, "path");
+    const std::string* contents = JsonStringMember(file, "raw_contents");
     if (path && contents) config.Included.push_back({*path, *contents});
   }
   return config;
@@ -105,8 +89,8 @@ TI3IpcConfig ParseI3IpcConfig(std::string_view json) {
 
 TI3IpcMode ParseI3IpcBindingState(std::string_view json) {
   TI3IpcMode mode;
-  const std::optional<nlohmann::json> reply = ParseShallow(json);
-  const std::string* name = reply ? StringMember(*reply, "name") : nullptr;
+  const std::optional<nlohmann::json> reply = ParseShallowJson(json, DeepestReply);
+  const std::string* name = reply ? JsonStringMember(*reply, "name") : nullptr;
   if (name) {
     mode.Name = *name;
   } else {

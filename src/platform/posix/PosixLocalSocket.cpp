@@ -9,6 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/LocalSocket.h"
 #include "platform/posix/ProcLinks.h"
 
@@ -58,6 +60,29 @@ class TPosixLocalConnection final : public ILocalConnection {
       }
     }
     return true;
+  }
+
+  bool ReceiveUntilClosed(std::size_t limit, std::string& bytes) override {
+    char buffer[16384];
+    std::size_t received = 0;
+    while (true) {
+      // One byte past the limit tells a reply that is too long from one that fits.
+      const std::size_t wanted = std::min(sizeof buffer, limit + 1 - received);
+      const ssize_t got = recv(FFd, buffer, wanted, 0);
+      if (got > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        received += static_cast<std::size_t>(got);
+        if (received > limit) return false;
+      } else if (got == 0) {
+        return true;
+      } else if (errno == EINTR) {
+        continue;
+      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (!Wait(POLLIN)) return false;
+      } else {
+        return false;
+      }
+    }
   }
 
   std::vector<std::string> PeerArguments() override {
