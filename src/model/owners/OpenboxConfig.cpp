@@ -4,13 +4,99 @@
 // A key is modifier letters and a keysym joined by "-": S Shift, C Control,
 // A Alt, W Super, M Meta (taken for Alt, where the usual keymaps put it),
 // H Hyper, Mod1 to Mod5. A keybind inside a keybind makes a chain of keys;
-// chains are skipped.
+// chains are skipped. labwc reads the same keybinds with modifiers of its own
+// (LabwcConfig.cpp).
 
 #include "model/owners/MiniXml.h"
+#include "model/owners/OpenboxKeybinds.h"
 #include "model/owners/OwnerParsers.h"
 #include "model/owners/OwnerParsing.h"
+#include "support/gfStrings.h"
 
 namespace qv {
+
+namespace owners {
+
+namespace {
+
+// What the keybind does: the commands it runs, else the names of its actions.
+// A command is an attribute (labwc) or a child element.
+std::string ProgramOf(const TXmlElement& keybind, bool& noAction) {
+  std::string program;
+  noAction = true;
+  for (const TXmlElement& action : keybind.Children) {
+    if (action.Name != "action") continue;
+    const std::string* name = action.Attribute("name");
+    std::string what = name ? *name : std::string();
+    if (what.empty() || !SameAsciiText(what, "None")) noAction = false;
+    if (what == "Execute") {
+      if (const std::string* command = action.Attribute("command")) {
+        what = CommandText(*command);
+      } else {
+        for (const char* child : {"command", "execute"}) {
+          if (const TXmlElement* command = action.Child(child)) {
+            what = CommandText(command->Text);
+            break;
+          }
+        }
+      }
+    }
+    if (what.empty()) continue;
+    program += (program.empty() ? "" : "; ") + what;
+  }
+  return program;
+}
+
+// The words of a key; with DashIsMinus an empty word is the minus key, and
+// two empty words in a row one minus key ("W--").
+std::vector<std::string> KeyWords(const std::string& written, bool dashIsMinus) {
+  std::vector<std::string> words = SplitTrimmed(written, '-');
+  if (!dashIsMinus) return words;
+  std::vector<std::string> joined;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!words[i].empty()) {
+      joined.push_back(words[i]);
+    } else if (i + 1 >= words.size() || !words[i + 1].empty()) {
+      joined.push_back("minus");
+    }
+  }
+  return joined;
+}
+
+}  // namespace
+
+std::optional<TOpenboxKeybind> ReadOpenboxKeybind(const TXmlElement& keybind, const TOpenboxDialect& dialect,
+                                                  TReadingBuilder& builder) {
+  const std::string* key = keybind.Attribute("key");
+  if (!key || TrimView(*key).empty()) {
+    builder.Note(keybind.Line, "a keybind without a key; skipped");
+    return std::nullopt;
+  }
+  TOpenboxKeybind read;
+  read.Written = std::string(TrimView(*key));
+  read.Line = keybind.Line;
+  if (keybind.Child("keybind") || read.Written.find(' ') != std::string::npos) {
+    builder.Note(keybind.Line, read.Written + ": a chain of keys; skipped");
+    return std::nullopt;
+  }
+  const std::vector<std::string> parts = KeyWords(read.Written, dialect.DashIsMinus);
+  if (parts.empty()) {
+    builder.Note(keybind.Line, read.Written + ": no key; skipped");
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (!dialect.Modifier(read.Keys, parts[i])) {
+      builder.Note(keybind.Line, read.Written + ": \"" + parts[i] + "\" is no modifier; skipped");
+      return std::nullopt;
+    }
+  }
+  read.KeyName = parts.back();
+  read.Keys.VirtualKey = KeysymNameToVirtualKey(read.KeyName);
+  read.Program = ProgramOf(keybind, read.NoAction);
+  return read;
+}
+
+}  // namespace owners
 
 namespace {
 
@@ -27,61 +113,20 @@ bool ApplyOpenboxModifier(TDeclaredKeys& keys, const std::string& word) {
   return false;
 }
 
-// What the keybind does: the commands it runs, else the names of its actions.
-std::string ProgramOf(const TXmlElement& keybind) {
-  std::string program;
-  for (const TXmlElement& action : keybind.Children) {
-    if (action.Name != "action") continue;
-    const std::string* name = action.Attribute("name");
-    std::string what = name ? *name : std::string();
-    if (what == "Execute") {
-      for (const char* child : {"command", "execute"}) {
-        if (const TXmlElement* command = action.Child(child)) {
-          what = owners::CommandText(command->Text);
-          break;
-        }
-      }
-    }
-    if (what.empty()) continue;
-    program += (program.empty() ? "" : "; ") + what;
-  }
-  return program;
-}
-
-void AddKeybind(const TXmlElement& keybind, owners::TReadingBuilder& builder) {
-  const std::string* key = keybind.Attribute("key");
-  if (!key || owners::TrimView(*key).empty()) {
-    builder.Note(keybind.Line, "a keybind without a key; skipped");
-    return;
-  }
-  const std::string written(owners::TrimView(*key));
-  if (keybind.Child("keybind") || written.find(' ') != std::string::npos) {
-    builder.Note(keybind.Line, written + ": a chain of keys; skipped");
-    return;
-  }
-  const std::vector<std::string> parts = owners::SplitTrimmed(written, '-');
-  TDeclaredKeys keys;
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    if (!ApplyOpenboxModifier(keys, parts[i])) {
-      builder.Note(keybind.Line, written + ": \"" + parts[i] + "\" is no modifier; skipped");
-      return;
-    }
-  }
-  keys.VirtualKey = KeysymNameToVirtualKey(parts.back());
-  builder.Add(keys, written, ProgramOf(keybind), "openbox", keybind.Line);
-}
-
 }  // namespace
 
 TOwnerReading ParseOpenboxConfig(const std::string& text, const std::string& file, const TKeyCodeMap&) {
   owners::TReadingBuilder builder("Openbox", file);
   const std::optional<TXmlElement> parsed = owners::ParseXmlOrNote(text, builder);
   if (!parsed) return builder.Take();
-  const TXmlElement& root = *parsed;
-  for (const TXmlElement& section : root.Children) {
+  const owners::TOpenboxDialect dialect{ApplyOpenboxModifier, false};
+  for (const TXmlElement& section : parsed->Children) {
     if (section.Name != "keyboard") continue;
     for (const TXmlElement& keybind : section.Children) {
-      if (keybind.Name == "keybind") AddKeybind(keybind, builder);
+      if (keybind.Name != "keybind") continue;
+      if (const auto read = owners::ReadOpenboxKeybind(keybind, dialect, builder)) {
+        builder.Add(read->Keys, read->Written, read->Program, "openbox", read->Line);
+      }
     }
   }
   return builder.Take();
