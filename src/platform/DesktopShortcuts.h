@@ -74,6 +74,27 @@ struct TSettingsKeybindingReading {
   std::vector<std::string> Problems;
 };
 
+// A shortcut that a program registered through the desktop's global
+// shortcuts portal, as GNOME (48 and later) keeps it for that program.
+struct TGnomeGlobalShortcut {
+  std::string Id;
+  std::string Description;
+  std::vector<std::string> Accelerators;  // GTK accelerators ("<Alt><Super>m")
+};
+
+struct TGnomeGlobalShortcutProgram {
+  std::string AppId;
+  // Where gsettings finds them: the per-program schema with its path.
+  std::string Schema;
+  std::vector<TGnomeGlobalShortcut> Shortcuts;
+};
+
+struct TGnomeGlobalShortcutReading {
+  bool Found = false;  // the global shortcuts' schemas are installed
+  std::vector<TGnomeGlobalShortcutProgram> Programs;
+  std::vector<std::string> Problems;
+};
+
 class IDesktopShortcuts {
  public:
   virtual ~IDesktopShortcuts() = default;
@@ -83,6 +104,10 @@ class IDesktopShortcuts {
   // The keybindings of those of the schemas that are installed, and the
   // custom keybindings, in the order of the schemas, each schema's keys by name.
   virtual TSettingsKeybindingReading SettingsKeybindings(const TKeybindingSchemas& schemas) = 0;
+  // The shortcuts that programs registered through the global shortcuts
+  // portal (org.gnome.settings-daemon.global-shortcuts: the programs, then
+  // each program's own settings), where the schemas are installed.
+  virtual TGnomeGlobalShortcutReading GnomeGlobalShortcuts() = 0;
 };
 
 IDesktopShortcuts& DesktopShortcuts();

@@ -58,3 +58,12 @@ enum class TModifierWord : std::uint8_t {
 TModifierWord XModifierWord(std::string_view word);
 
 }  // namespace qv
+
+namespace qv {
+
+// The virtual key of a Linux input event key name as Wayfire writes it
+// ("KEY_ENTER", "KEY_KP5", "KEY_VOLUMEUP"): the key of a US keyboard at that
+// place; 0 for a key the probe does not test or a name that is none.
+int EvdevKeyNameToVirtualKey(std::string_view name);
+
+}  // namespace qv

@@ -65,29 +65,28 @@ std::vector<std::string> KeyWords(const std::string& written, bool dashIsMinus) 
 
 }  // namespace
 
-std::optional<TOpenboxKeybind> ReadOpenboxKeybind(const TXmlElement& keybind, const TOpenboxDialect& dialect,
-                                                  TReadingBuilder& builder) {
+TOpenboxKeybind ReadOpenboxKeybind(const TXmlElement& keybind, const TOpenboxDialect& dialect) {
+  TOpenboxKeybind read;
+  read.Line = keybind.Line;
   const std::string* key = keybind.Attribute("key");
   if (!key || TrimView(*key).empty()) {
-    builder.Note(keybind.Line, "a keybind without a key; skipped");
-    return std::nullopt;
+    read.Problem = "a keybind without a key; skipped";
+    return read;
   }
-  TOpenboxKeybind read;
   read.Written = std::string(TrimView(*key));
-  read.Line = keybind.Line;
   if (keybind.Child("keybind") || read.Written.find(' ') != std::string::npos) {
-    builder.Note(keybind.Line, read.Written + ": a chain of keys; skipped");
-    return std::nullopt;
+    read.Problem = read.Written + ": a chain of keys; skipped";
+    return read;
   }
   const std::vector<std::string> parts = KeyWords(read.Written, dialect.DashIsMinus);
   if (parts.empty()) {
-    builder.Note(keybind.Line, read.Written + ": no key; skipped");
-    return std::nullopt;
+    read.Problem = read.Written + ": no key; skipped";
+    return read;
   }
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     if (!dialect.Modifier(read.Keys, parts[i])) {
-      builder.Note(keybind.Line, read.Written + ": \"" + parts[i] + "\" is no modifier; skipped");
-      return std::nullopt;
+      read.Problem = read.Written + ": \"" + parts[i] + "\" is no modifier; skipped";
+      return read;
     }
   }
   read.KeyName = parts.back();
@@ -124,8 +123,11 @@ TOwnerReading ParseOpenboxConfig(const std::string& text, const std::string& fil
     if (section.Name != "keyboard") continue;
     for (const TXmlElement& keybind : section.Children) {
       if (keybind.Name != "keybind") continue;
-      if (const auto read = owners::ReadOpenboxKeybind(keybind, dialect, builder)) {
-        builder.Add(read->Keys, read->Written, read->Program, "openbox", read->Line);
+      const owners::TOpenboxKeybind read = owners::ReadOpenboxKeybind(keybind, dialect);
+      if (!read.Problem.empty()) {
+        builder.Note(read.Line, read.Problem);
+      } else {
+        builder.Add(read.Keys, read.Written, read.Program, "openbox", read.Line);
       }
     }
   }

@@ -5,7 +5,6 @@
 // A key is modifier words and a key name joined by "-"; which words are
 // modifiers, and what they stand for, is each program's own.
 
-#include <optional>
 #include <string>
 
 #include "model/owners/MiniXml.h"
@@ -31,11 +30,11 @@ struct TOpenboxKeybind {
   // It has no action other than "None" (labwc: it removes the key's binding).
   bool NoAction = false;
   int Line = 0;
+  // Why it binds nothing the probe could test (no key, a chain of keys, a
+  // word that is no modifier), for a note; empty when it is a keybind.
+  std::string Problem;
 };
 
-// The keybind, or nothing with a note: no key, a chain of keys, a word that
-// is no modifier.
-std::optional<TOpenboxKeybind> ReadOpenboxKeybind(const TXmlElement& keybind, const TOpenboxDialect& dialect,
-                                                  TReadingBuilder& builder);
+TOpenboxKeybind ReadOpenboxKeybind(const TXmlElement& keybind, const TOpenboxDialect& dialect);
 
 }  // namespace qv::owners

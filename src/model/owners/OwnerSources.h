@@ -63,6 +63,13 @@ std::unique_ptr<IOwnerSource> CreateSwayIpcSource(TKeyCodeMap keyCodes);
 // the window manager's bindings for each window marked PerWindow.
 TOwnerSources CreateDesktopSettingsSources();
 
+// The compositors of Wayland sessions that keep their bindings themselves:
+// Hyprland over its socket, labwc, Wayfire, niri and COSMIC from their files,
+// the shortcuts programs registered with GNOME, KWin's modifier-only
+// shortcuts. Each is part of the desktop's registry, and there only while
+// its compositor runs.
+TOwnerSources WaylandCompositorSources(const TKeyCodeMap& keyCodes);
+
 // The sources of this system. Windows: the shortcut files of the user's and
 // all users' desktop and Start menu, the shell's own shortcuts, the running
 // AutoHotkey scripts and PowerToys' settings.
@@ -72,8 +79,9 @@ TOwnerSources CreateDesktopSettingsSources();
 TOwnerSources NativeOwnerSources();
 
 // The registry of the running desktop: KDE's global shortcut service, the
-// keybinding settings of GNOME, Budgie, Cinnamon and MATE, and the IPC of Sway
-// or i3, each absent where the desktop keeps none.
+// keybinding settings of GNOME, Budgie, Cinnamon and MATE, the IPC of Sway or
+// i3 and the Wayland compositors' own (WaylandCompositorSources), each absent
+// where the desktop keeps none.
 TOwnerSources DesktopRegistrySources();
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 // KDE's global shortcut service read over the session bus (GDBus), the
-// keybindings in the settings of GNOME, Cinnamon, MATE and Budgie read through
-// GSettings: both from GIO.
+// keybindings in the settings of GNOME, Cinnamon, MATE and Budgie and the
+// global shortcuts that programs registered with GNOME read through
+// GSettings: all from GIO.
 
 #include <dlfcn.h>
 #include <gio/gio.h>
@@ -32,6 +33,7 @@ namespace {
   X(g_object_unref)                         \
   X(g_settings_get_string)                  \
   X(g_settings_get_strv)                    \
+  X(g_settings_get_value)                   \
   X(g_settings_new_full)                    \
   X(g_settings_schema_get_id)               \
   X(g_settings_schema_get_key)              \
@@ -48,6 +50,7 @@ namespace {
   X(g_variant_iter_free)                    \
   X(g_variant_iter_loop)                    \
   X(g_variant_iter_next)                    \
+  X(g_variant_lookup)                       \
   X(g_variant_new)                          \
   X(g_variant_type_equal)                   \
   X(g_variant_unref)
@@ -333,6 +336,36 @@ void ReadSchema(GSettingsSchema* schema, const TKeybindingSchemas& schemas, TSet
   }
 }
 
+// ------------------------------------------------------- GNOME global shortcuts
+
+// GNOME 48 and later: the programs that registered shortcuts through the
+// portal, and for each its own settings at a path named by its application id.
+constexpr const char* GlobalShortcutsSchema = "org.gnome.settings-daemon.global-shortcuts";
+constexpr const char* GlobalShortcutsProgramSchema = "org.gnome.settings-daemon.global-shortcuts.application";
+constexpr std::string_view GlobalShortcutsPath = "/org/gnome/settings-daemon/global-shortcuts/";
+constexpr const char* GlobalShortcutsType = "a(sa{sv})";
+
+void ReadGlobalShortcuts(GSettings* settings, TGnomeGlobalShortcutProgram& program) {
+  const TVariant value(Gio().g_settings_get_value(settings, "shortcuts"));
+  GVariantIter* list = nullptr;
+  Gio().g_variant_get(value.get(), GlobalShortcutsType, &list);
+  const gchar* id = nullptr;
+  GVariant* properties = nullptr;
+  while (Gio().g_variant_iter_loop(list, "(&s@a{sv})", &id, &properties)) {
+    TGnomeGlobalShortcut shortcut;
+    shortcut.Id = id;
+    const gchar* description = nullptr;
+    if (Gio().g_variant_lookup(properties, "description", "&s", &description)) shortcut.Description = description;
+    gchar** accelerators = nullptr;
+    if (Gio().g_variant_lookup(properties, "shortcuts", "^as", &accelerators)) {
+      const TStrings owned(accelerators);
+      for (gchar** accelerator = accelerators; *accelerator; ++accelerator) shortcut.Accelerators.emplace_back(*accelerator);
+    }
+    program.Shortcuts.push_back(std::move(shortcut));
+  }
+  Gio().g_variant_iter_free(list);
+}
+
 class TGioDesktopShortcuts final : public IDesktopShortcuts {
  public:
   TKdeShortcutReading KdeShortcuts() override {
@@ -384,6 +417,38 @@ class TGioDesktopShortcuts final : public IDesktopShortcuts {
       ReadSchema(schema.get(), schemas, reading);
     }
     ReadCustomKeybindings(source, schemas.Custom, reading);
+    return reading;
+  }
+
+  TGnomeGlobalShortcutReading GnomeGlobalShortcuts() override {
+    TGnomeGlobalShortcutReading reading;
+    if (!SettingsReadable() || !LoadGio()) return reading;
+    GSettingsSchemaSource* source = Gio().g_settings_schema_source_get_default();
+    if (!source) return reading;
+    const TSchema schema(Gio().g_settings_schema_source_lookup(source, GlobalShortcutsSchema, TRUE));
+    const TSchema programSchema(Gio().g_settings_schema_source_lookup(source, GlobalShortcutsProgramSchema, TRUE));
+    if (!schema || !programSchema) return reading;
+    reading.Found = true;
+    if (!HasKeyOfType(schema.get(), "applications", G_VARIANT_TYPE_STRING_ARRAY) ||
+        !HasKeyOfType(programSchema.get(), "shortcuts", reinterpret_cast<const GVariantType*>(GlobalShortcutsType))) {
+      reading.Problems.push_back(std::string(GlobalShortcutsSchema) + ": the schema is not the one known; not read");
+      return reading;
+    }
+    const TSettings settings(Gio().g_settings_new_full(schema.get(), nullptr, nullptr));
+    for (const std::string& appId : StringsOf(settings.get(), "applications")) {
+      const std::string path = std::string(GlobalShortcutsPath) + appId + "/";
+      if (appId.empty() || appId.find('/') != std::string::npos || !IsSettingsPath(path)) {
+        reading.Problems.push_back(std::string(GlobalShortcutsSchema) + " applications: \"" + appId +
+                                   "\" is no application id; skipped");
+        continue;
+      }
+      TGnomeGlobalShortcutProgram program;
+      program.AppId = appId;
+      program.Schema = std::string(GlobalShortcutsProgramSchema) + ":" + path;
+      const TSettings programSettings(Gio().g_settings_new_full(programSchema.get(), nullptr, path.c_str()));
+      ReadGlobalShortcuts(programSettings.get(), program);
+      reading.Programs.push_back(std::move(program));
+    }
     return reading;
   }
 };

@@ -11,6 +11,7 @@ class TNoDesktopShortcuts final : public IDesktopShortcuts {
  public:
   TKdeShortcutReading KdeShortcuts() override { return {}; }
   TSettingsKeybindingReading SettingsKeybindings(const TKeybindingSchemas&) override { return {}; }
+  TGnomeGlobalShortcutReading GnomeGlobalShortcuts() override { return {}; }
 };
 
 }  // namespace
