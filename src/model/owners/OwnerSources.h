@@ -63,6 +63,13 @@ std::unique_ptr<IOwnerSource> CreateSwayIpcSource(TKeyCodeMap keyCodes);
 // the window manager's bindings for each window marked PerWindow.
 TOwnerSources CreateDesktopSettingsSources();
 
+// Hyprland, asked over the request socket of the instance that started the
+// session (HYPRLAND_INSTANCE_SIGNATURE, under XDG_RUNTIME_DIR or, before 0.40,
+// /tmp/hypr): the binds of the active submap, held by "Hyprland", which runs
+// since it answered. Absent without the variable; a compositor that does not
+// answer properly in time gives a note and is absent.
+std::unique_ptr<IOwnerSource> CreateHyprlandIpcSource(TKeyCodeMap keyCodes);
+
 // The compositors of Wayland sessions that keep their bindings themselves:
 // Hyprland over its socket, labwc, Wayfire, niri and COSMIC from their files,
 // the shortcuts programs registered with GNOME, KWin's modifier-only

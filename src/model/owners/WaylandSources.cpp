@@ -303,9 +303,13 @@ class THyprlandIpcSource final : public IOwnerSource {
 
 }  // namespace
 
+std::unique_ptr<IOwnerSource> CreateHyprlandIpcSource(TKeyCodeMap keyCodes) {
+  return std::make_unique<THyprlandIpcSource>(std::move(keyCodes));
+}
+
 TOwnerSources WaylandCompositorSources(const TKeyCodeMap& keyCodes) {
   TOwnerSources sources;
-  sources.push_back(std::make_unique<THyprlandIpcSource>(keyCodes));
+  sources.push_back(CreateHyprlandIpcSource(keyCodes));
   sources.push_back(std::make_unique<TCompositorSource>(LabwcSource, "labwc", ReadLabwc, keyCodes));
   sources.push_back(std::make_unique<TCompositorSource>(WayfireSource, "wayfire", ReadWayfire, keyCodes));
   sources.push_back(std::make_unique<TCompositorSource>(NiriSource, "niri", ReadNiri, keyCodes));
