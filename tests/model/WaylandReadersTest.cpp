@@ -10,6 +10,8 @@
 #include <map>
 
 #include "common/Process.h"
+#include "common/ScopedVariable.h"
+#include "fakes/FakeOwners.h"
 #include "common/TempFolder.h"
 #include "model/HotkeyText.h"
 #include "model/owners/ConfigKeyNames.h"
@@ -536,6 +538,29 @@ TEST(WaylandReaders, EveryTruncationOfTheFixturesIsReadQuietly) {
     }
     EXPECT_GT(bindings, 0u) << name;
   }
+}
+
+// The compositors' sources look at the process table once per reading between
+// them, and anew for every reading: a compositor that starts shows at once.
+TEST(WaylandSources, TheProcessTableIsLookedAtOncePerReading) {
+  testing::TTempFolder home;
+  testing::TScopedVariable configHome("XDG_CONFIG_HOME", home.Text(""));
+  testing::TScopedVariable configDirs("XDG_CONFIG_DIRS", home.Text("none"));
+  testing::TScopedVariable signature("HYPRLAND_INSTANCE_SIGNATURE", std::nullopt);
+  fakes::TFakeDesktopShortcuts desktop;
+  fakes::TFakeProcessTable processes({"bash"});
+  const TOwnerSources sources = WaylandCompositorSources(nullptr);
+  EXPECT_EQ(TOwnerIndex::Read(sources).Bindings().size(), 0u);
+  EXPECT_EQ(processes.Calls, 1);
+  // labwc starts: its defaults are held from the next reading on, which the
+  // index checks against the process table once more.
+  processes.Names.push_back("labwc");
+  const TOwnerIndex index = TOwnerIndex::Read(sources);
+  EXPECT_EQ(index.Bindings().size(), 14u);
+  EXPECT_EQ(processes.Calls, 3);
+  ASSERT_EQ(index.Sources().size(), 7u);
+  EXPECT_EQ(index.Sources()[1].Name, "labwc");
+  EXPECT_TRUE(index.Sources()[1].Found);
 }
 
 }  // namespace

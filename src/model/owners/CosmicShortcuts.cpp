@@ -134,7 +134,9 @@ TOwnerReading ReadCosmicShortcuts(const std::vector<TConfigText>& files, const T
       builder.Note(0, "not read: no map of bindings to actions");
       continue;
     }
-    for (const auto& [binding, action] : document.Value.Entries) {
+    for (const owners::TRonEntry& entry : document.Value.Entries) {
+      const TRonValue& binding = entry.Key;
+      const TRonValue& action = entry.Value;
       if (shortcuts.size() >= owners::MaxBindings) break;
       TShortcut shortcut;
       shortcut.File = index;

@@ -207,7 +207,7 @@ class TRonReader {
       TRonValue key = Value(depth + 1);
       Expect(':');
       TRonValue item = Value(depth + 1);
-      value.Entries.emplace_back(std::move(key), std::move(item));
+      value.Entries.push_back({std::move(key), std::move(item)});
       if (!NextItem('}')) break;
     }
     Advance();
@@ -239,7 +239,7 @@ class TRonReader {
         std::string name(FText.substr(start, FAt - start));
         if (name.empty()) throw ERonError("a field without its name");
         Expect(':');
-        value.Fields.emplace_back(std::move(name), Value(depth + 1));
+        value.Fields.push_back({std::move(name), Value(depth + 1)});
       } else {
         value.Items.push_back(Value(depth + 1));
       }
@@ -265,8 +265,8 @@ class TRonReader {
 }  // namespace
 
 const TRonValue* TRonValue::Field(std::string_view name) const {
-  for (const auto& [field, value] : Fields) {
-    if (field == name) return &value;
+  for (const TRonField& field : Fields) {
+    if (field.Name == name) return &field.Value;
   }
   return nullptr;
 }

@@ -8,10 +8,12 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace qv::owners {
+
+struct TRonEntry;
+struct TRonField;
 
 struct TRonValue {
   enum class TKind { Map, Struct, Tuple, List, String, Word };
@@ -19,15 +21,25 @@ struct TRonValue {
   // A string's text, a word as written, the name before a struct or tuple.
   std::string Text;
   // A map's keys and values, in order.
-  std::vector<std::pair<TRonValue, TRonValue>> Entries;
+  std::vector<TRonEntry> Entries;
   // A struct's fields, in order.
-  std::vector<std::pair<std::string, TRonValue>> Fields;
+  std::vector<TRonField> Fields;
   // A tuple's or a list's items.
   std::vector<TRonValue> Items;
   int Line = 0;
 
   // The struct's field, or nullptr.
   const TRonValue* Field(std::string_view name) const;
+};
+
+struct TRonEntry {
+  TRonValue Key;
+  TRonValue Value;
+};
+
+struct TRonField {
+  std::string Name;
+  TRonValue Value;
 };
 
 struct TRonDocument {

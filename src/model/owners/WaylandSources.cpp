@@ -8,6 +8,7 @@
 // compositor itself looks, from the same environment.
 
 #include <iterator>
+#include <memory>
 #include <optional>
 
 #include "model/owners/HyprlandIpc.h"
@@ -51,7 +52,26 @@ std::vector<std::string> Folders(const char* variable, const char* fallback) {
 
 std::string ConfigHome() { return GetSystemFolder(TSystemFolder::AppData); }
 
-bool Runs(const std::string& program) { return HolderRuns(program, platform::ProcessTable().ProgramNames()); }
+// The process table as the compositors' sources of one reading see it, looked
+// at once for all of them: the source that asks a second time starts the next
+// reading, and the table is looked at anew.
+class TRunningPrograms {
+ public:
+  bool Runs(const std::string& program, int& seen) {
+    if (FReading == 0 || seen == FReading) {
+      FNames = platform::ProcessTable().ProgramNames();
+      ++FReading;
+    }
+    seen = FReading;
+    return HolderRuns(program, FNames);
+  }
+
+ private:
+  std::vector<std::string> FNames;
+  int FReading = 0;
+};
+
+using TSharedPrograms = std::shared_ptr<TRunningPrograms>;
 
 void AddNotes(TOwnerReading& reading, std::vector<std::string> notes) {
   reading.Notes.insert(reading.Notes.begin(), std::make_move_iterator(notes.begin()),
@@ -94,14 +114,19 @@ class TCompositorSource final : public IOwnerSource {
  public:
   using TReader = TOwnerReading (*)(const TKeyCodeMap& keyCodes);
 
-  TCompositorSource(std::string name, std::string program, TReader reader, TKeyCodeMap keyCodes)
-      : FName(std::move(name)), FProgram(std::move(program)), FReader(reader), FKeyCodes(std::move(keyCodes)) {}
+  TCompositorSource(std::string name, std::string program, TReader reader, TKeyCodeMap keyCodes,
+                    TSharedPrograms running)
+      : FName(std::move(name)),
+        FProgram(std::move(program)),
+        FReader(reader),
+        FKeyCodes(std::move(keyCodes)),
+        FRunning(std::move(running)) {}
 
   std::string Name() const override { return FName; }
   bool IsDesktopRegistry() const override { return true; }
 
   TOwnerReading Read() override {
-    if (!Runs(FProgram)) return {};
+    if (!FRunning->Runs(FProgram, FSeen)) return {};
     TOwnerReading reading = FReader(FKeyCodes);
     reading.Found = true;
     return reading;
@@ -112,6 +137,8 @@ class TCompositorSource final : public IOwnerSource {
   std::string FProgram;
   TReader FReader;
   TKeyCodeMap FKeyCodes;
+  TSharedPrograms FRunning;
+  int FSeen = 0;
 };
 
 // labwc reads the first rc.xml with something in it of its configuration
@@ -205,11 +232,13 @@ TOwnerReading ReadKwin(const TKeyCodeMap&) {
 // GNOME's shell takes them.
 class TGnomeGlobalShortcutsSource final : public IOwnerSource {
  public:
+  explicit TGnomeGlobalShortcutsSource(TSharedPrograms running) : FRunning(std::move(running)) {}
+
   std::string Name() const override { return GnomeGlobalSource; }
   bool IsDesktopRegistry() const override { return true; }
 
   TOwnerReading Read() override {
-    if (!Runs("gnome-shell")) return {};
+    if (!FRunning->Runs("gnome-shell", FSeen)) return {};
     const platform::TGnomeGlobalShortcutReading settings = platform::DesktopShortcuts().GnomeGlobalShortcuts();
     TOwnerReading reading;
     reading.Found = settings.Found;
@@ -236,6 +265,10 @@ class TGnomeGlobalShortcutsSource final : public IOwnerSource {
     }
     return reading;
   }
+
+ private:
+  TSharedPrograms FRunning;
+  int FSeen = 0;
 };
 
 // Hyprland, asked over the request socket of the instance that started this
@@ -309,13 +342,17 @@ std::unique_ptr<IOwnerSource> CreateHyprlandIpcSource(TKeyCodeMap keyCodes) {
 
 TOwnerSources WaylandCompositorSources(const TKeyCodeMap& keyCodes) {
   TOwnerSources sources;
+  const auto running = std::make_shared<TRunningPrograms>();
+  auto compositor = [&](const char* name, const char* program, TCompositorSource::TReader reader) {
+    return std::make_unique<TCompositorSource>(name, program, reader, keyCodes, running);
+  };
   sources.push_back(CreateHyprlandIpcSource(keyCodes));
-  sources.push_back(std::make_unique<TCompositorSource>(LabwcSource, "labwc", ReadLabwc, keyCodes));
-  sources.push_back(std::make_unique<TCompositorSource>(WayfireSource, "wayfire", ReadWayfire, keyCodes));
-  sources.push_back(std::make_unique<TCompositorSource>(NiriSource, "niri", ReadNiri, keyCodes));
-  sources.push_back(std::make_unique<TCompositorSource>(CosmicSource, "cosmic-comp", ReadCosmic, keyCodes));
-  sources.push_back(std::make_unique<TGnomeGlobalShortcutsSource>());
-  sources.push_back(std::make_unique<TCompositorSource>(KwinModifierOnlySource, "kwin_wayland", ReadKwin, keyCodes));
+  sources.push_back(compositor(LabwcSource, "labwc", ReadLabwc));
+  sources.push_back(compositor(WayfireSource, "wayfire", ReadWayfire));
+  sources.push_back(compositor(NiriSource, "niri", ReadNiri));
+  sources.push_back(compositor(CosmicSource, "cosmic-comp", ReadCosmic));
+  sources.push_back(std::make_unique<TGnomeGlobalShortcutsSource>(running));
+  sources.push_back(compositor(KwinModifierOnlySource, "kwin_wayland", ReadKwin));
   return sources;
 }
 
