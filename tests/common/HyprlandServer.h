@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,12 @@ class THyprlandServer {
     return FRequests;
   }
 
+  // From the next connection on, the request gets this answer.
+  void SetAnswer(const std::string& request, TAnswer answer) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FScript[request] = std::move(answer);
+  }
+
   static constexpr const char* Signature = "0123456789abcdef_1700000000_123456789";
 
  private:
@@ -69,9 +76,12 @@ class THyprlandServer {
       char buffer[8192];
       const ssize_t got = recv(client, buffer, sizeof buffer, 0);
       const std::string request = got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
-      FRequests.push_back(request);
-      const auto found = FScript.find(request);
-      const TAnswer answer = found != FScript.end() ? found->second : TAnswer{"unknown request"};
+      TAnswer answer{"unknown request"};
+      {
+        const std::lock_guard<std::mutex> lock(FMutex);
+        FRequests.push_back(request);
+        if (const auto found = FScript.find(request); found != FScript.end()) answer = found->second;
+      }
       if (answer.Way != TAnswer::Silent) send(client, answer.Text.data(), answer.Text.size(), MSG_NOSIGNAL);
       if (answer.Way != TAnswer::Whole) {
         while (recv(client, buffer, sizeof buffer, 0) > 0) {
@@ -82,6 +92,7 @@ class THyprlandServer {
   }
 
   TTempFolder FRuntime;
+  std::mutex FMutex;
   std::map<std::string, TAnswer> FScript;
   std::vector<std::string> FRequests;
   int FListener = -1;

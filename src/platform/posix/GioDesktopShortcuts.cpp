@@ -30,6 +30,7 @@ namespace {
   X(g_dbus_connection_call_sync)            \
   X(g_dbus_connection_new_for_address_sync) \
   X(g_free)                                 \
+  X(g_main_context_iteration)               \
   X(g_object_unref)                         \
   X(g_settings_get_string)                  \
   X(g_settings_get_strv)                    \
@@ -433,6 +434,11 @@ class TGioDesktopShortcuts final : public IDesktopShortcuts {
         !HasKeyOfType(programSchema.get(), "shortcuts", reinterpret_cast<const GVariantType*>(GlobalShortcutsType))) {
       reading.Problems.push_back(std::string(GlobalShortcutsSchema) + ": the schema is not the one known; not read");
       return reading;
+    }
+    // A settings back end that learns of changes from a file monitor (the key
+    // file's) has them waiting in the main context, which nothing else runs
+    // here: a program reading again (watch) sees them only once they are taken.
+    while (Gio().g_main_context_iteration(nullptr, FALSE)) {
     }
     const TSettings settings(Gio().g_settings_new_full(schema.get(), nullptr, nullptr));
     for (const std::string& appId : StringsOf(settings.get(), "applications")) {
