@@ -25,7 +25,7 @@ constexpr TFixedName FixedNames[] = {
     {0xAA, "Search"},      {0xAB, "Favorites"},   {0xAC, "Browser Home"}, {0xAD, "Mute"},
     {0xAE, "Volume Down"}, {0xAF, "Volume Up"},   {0xB0, "Next Track"},   {0xB1, "Prev Track"},
     {0xB2, "Media Stop"},  {0xB3, "Play/Pause"},  {0xB4, "Launch Mail"},  {0xB5, "Media Select"},
-    {0xB6, "Launch App1"}, {0xB7, "Launch App2"},  {0xA0, "LShift"},       {0xA1, "RShift"},
+    {0xB6, "Launch App1"}, {0xB7, "Launch App2"}, {0xA0, "LShift"},       {0xA1, "RShift"},
     {0xA2, "LCtrl"},       {0xA3, "RCtrl"},       {0xA4, "LAlt"},         {0xA5, "RAlt"},
 };
 

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   fakes::TFakeLocalSockets Sockets;
   Sockets.Answer = fuzz::Bytes(Data, Size);
   const auto Deadline = std::chrono::steady_clock::now() + owners::HyprlandIpcTimeout;
-  const owners::THyprlandReply Reply = owners::HyprlandRequest("/run/user/1000/hypr/x/.socket.sock", "j/binds", Deadline);
+  const owners::THyprlandReply Reply =
+      owners::HyprlandRequest("/run/user/1000/hypr/x/.socket.sock", "j/binds", Deadline);
   QV_FUZZ_CHECK(Sockets.LargestAsked <= owners::MaxHyprlandReply);
   QV_FUZZ_CHECK(Reply.Problem.empty() == (Sockets.Answer.size() <= owners::MaxHyprlandReply));
   QV_FUZZ_CHECK(Reply.Problem.empty() ? Reply.Payload == Sockets.Answer : Reply.Payload.empty());
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     QV_FUZZ_CHECK(owners::IsTestedKey(Binding.KeyCode));
     QV_FUZZ_CHECK(Binding.Program.size() <= owners::MaxProgramText + 3);
   }
-  for (const std::string& Note : Reading.Notes) QV_FUZZ_CHECK(Note.starts_with(std::string(owners::HyprlandSource) + ": "));
+  for (const std::string& Note : Reading.Notes)
+    QV_FUZZ_CHECK(Note.starts_with(std::string(owners::HyprlandSource) + ": "));
   QV_FUZZ_CHECK(Reading.Bindings.size() <= owners::MaxBindings);
   return 0;
 }

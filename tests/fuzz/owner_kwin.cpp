@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   QV_FUZZ_CHECK(Reading.Bindings.size() <= 8);
   QV_FUZZ_CHECK(Reading.Notes.empty());
   for (const TOwnerBinding& Binding : Reading.Bindings) {
-    QV_FUZZ_CHECK(std::find(std::begin(ModifierKeys), std::end(ModifierKeys), Binding.KeyCode) != std::end(ModifierKeys));
+    QV_FUZZ_CHECK(std::find(std::begin(ModifierKeys), std::end(ModifierKeys), Binding.KeyCode) !=
+                  std::end(ModifierKeys));
     QV_FUZZ_CHECK(Binding.Chord == mcNone && Binding.Source == KwinModifierOnlySource);
     QV_FUZZ_CHECK((Binding.File == File && Binding.Line >= 1 && Binding.Line <= Lines) ||
                   (Binding.File.empty() && Binding.Line == 0));

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const TOwnerReading Reading = ParseLabwcConfig(Text, File, fuzz::EvdevKeyCodes);
   const int Lines = static_cast<int>(std::count(Text.begin(), Text.end(), '\n')) + 1;
   for (const TOwnerBinding& Binding : Reading.Bindings) {
-    const bool FromFile = Binding.Source == LabwcSource && Binding.File == File && Binding.Line >= 1 &&
-                          Binding.Line <= Lines;
+    const bool FromFile =
+        Binding.Source == LabwcSource && Binding.File == File && Binding.Line >= 1 && Binding.Line <= Lines;
     const bool Default = Binding.Source == LabwcDefaultsSource && Binding.File.empty() && Binding.Line == 0;
     QV_FUZZ_CHECK(FromFile || Default);
     QV_FUZZ_CHECK(owners::IsTestedKey(Binding.KeyCode));

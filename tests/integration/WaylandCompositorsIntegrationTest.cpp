@@ -119,14 +119,15 @@ class WaylandCompositorsIntegration : public testing::TPrivateXServerTest {
 
     testing::TBackgroundProcess watch(
         {testing::CliExecutable(), "watch", "--chords", "Win", "--groups", "alpha", "--interval", "0.2"}, Session());
-    ASSERT_TRUE(watch.WaitForOutput(
-        [](const std::string& out) { return out.find("watching 26 combinations") != std::string::npos; }))
-        << watch.Output();
+    ASSERT_TRUE(watch.WaitForOutput([](const std::string& out) {
+      return out.find("watching 26 combinations") != std::string::npos;
+    })) << watch.Output();
     EXPECT_NE(watch.StandardOutput().find(": 1 held"), std::string::npos) << watch.Output();
     change();
     const std::string appeared = "Win+U: held by another program; " + laterOwner;
-    EXPECT_TRUE(watch.WaitForOutput([&](const std::string& out) { return Homeless(out).find(appeared) != std::string::npos; }))
-        << "watch did not see Win+U bound; it printed:\n"
+    EXPECT_TRUE(watch.WaitForOutput([&](const std::string& out) {
+      return Homeless(out).find(appeared) != std::string::npos;
+    })) << "watch did not see Win+U bound; it printed:\n"
         << Homeless(watch.Output());
   }
 
@@ -137,12 +138,17 @@ class WaylandCompositorsIntegration : public testing::TPrivateXServerTest {
 };
 
 TEST_F(WaylandCompositorsIntegration, Hyprland) {
-  const std::string bind = R"({"modmask": 64, "submap": "", "key": "T", "keycode": 0, "dispatcher": "exec", "arg": "foot"})";
-  testing::THyprlandServer server({{"j/binds", {"[" + bind + "]"}}, {"j/submap", {"\"default\""}}, {"j/globalshortcuts", {"[]"}}});
-  Extra = {{"XDG_RUNTIME_DIR", server.RuntimeFolder()}, {"HYPRLAND_INSTANCE_SIGNATURE", testing::THyprlandServer::Signature}};
+  const std::string bind =
+      R"({"modmask": 64, "submap": "", "key": "T", "keycode": 0, "dispatcher": "exec", "arg": "foot"})";
+  testing::THyprlandServer server(
+      {{"j/binds", {"[" + bind + "]"}}, {"j/submap", {"\"default\""}}, {"j/globalshortcuts", {"[]"}}});
+  Extra = {{"XDG_RUNTIME_DIR", server.RuntimeFolder()},
+           {"HYPRLAND_INSTANCE_SIGNATURE", testing::THyprlandServer::Signature}};
   ExpectHeldAndNamed("Hyprland IPC", "likely foot (Hyprland IPC)", "likely kitty (Hyprland IPC)", [&] {
-    server.SetAnswer("j/binds",
-                     {"[" + bind + R"(, {"modmask": 64, "submap": "", "key": "U", "keycode": 0, "dispatcher": "exec", "arg": "kitty"}])"});
+    server.SetAnswer(
+        "j/binds",
+        {"[" + bind +
+         R"(, {"modmask": 64, "submap": "", "key": "U", "keycode": 0, "dispatcher": "exec", "arg": "kitty"}])"});
   });
 }
 
@@ -166,8 +172,9 @@ TEST_F(WaylandCompositorsIntegration, Wayfire) {
   Write("config/wayfire.ini", ini);
   StartCompositor("wayfire");
   ExpectHeldAndNamed("Wayfire", "likely foot (Wayfire, HOME/config/wayfire.ini line 2)",
-                     "likely kitty (Wayfire, HOME/config/wayfire.ini line 4)",
-                     [&] { Write("config/wayfire.ini", ini + "binding_kitty = <super> KEY_U\ncommand_kitty = kitty\n"); });
+                     "likely kitty (Wayfire, HOME/config/wayfire.ini line 4)", [&] {
+                       Write("config/wayfire.ini", ini + "binding_kitty = <super> KEY_U\ncommand_kitty = kitty\n");
+                     });
 }
 
 TEST_F(WaylandCompositorsIntegration, Niri) {
@@ -183,8 +190,9 @@ TEST_F(WaylandCompositorsIntegration, Cosmic) {
   Write("data/" + folder + "defaults", "{\n    (modifiers: [Super], key: \"t\"): Spawn(\"foot\"),\n}\n");
   StartCompositor("cosmic-comp");
   ExpectHeldAndNamed("COSMIC", "likely foot (COSMIC, HOME/data/" + folder + "defaults line 2)",
-                     "likely kitty (COSMIC, HOME/config/" + folder + "custom line 1)",
-                     [&] { Write("config/" + folder + "custom", "{ (modifiers: [Super], key: \"u\"): Spawn(\"kitty\") }\n"); });
+                     "likely kitty (COSMIC, HOME/config/" + folder + "custom line 1)", [&] {
+                       Write("config/" + folder + "custom", "{ (modifiers: [Super], key: \"u\"): Spawn(\"kitty\") }\n");
+                     });
 }
 
 TEST_F(WaylandCompositorsIntegration, GnomeGlobalShortcuts) {
@@ -227,10 +235,10 @@ TEST_F(WaylandCompositorsIntegration, KwinModifierOnlyShortcuts) {
     EXPECT_EQ(binding["running"], true);
     declared.push_back(binding["combination"].get<std::string>() + " " + binding["program"].get<std::string>());
   }
-  EXPECT_EQ(declared, (std::vector<std::string>{"LWin activateLauncherMenu (org.kde.plasmashell)",
-                                                "RWin activateLauncherMenu (org.kde.plasmashell)",
-                                                "LAlt toggleDisplay (org.kde.krunner)",
-                                                "RAlt toggleDisplay (org.kde.krunner)"}));
+  EXPECT_EQ(declared,
+            (std::vector<std::string>{"LWin activateLauncherMenu (org.kde.plasmashell)",
+                                      "RWin activateLauncherMenu (org.kde.plasmashell)",
+                                      "LAlt toggleDisplay (org.kde.krunner)", "RAlt toggleDisplay (org.kde.krunner)"}));
   const testing::TProcessResult all = Cli({"test", "--chords", "all", "--groups", "all", "--format", "json"});
   ASSERT_EQ(all.ExitCode, 0) << all.Err;
   EXPECT_EQ(json::parse(all.Out)["totals"]["active"], 0);

@@ -76,18 +76,20 @@ TEST(HyprlandIpcSocket, TheBindsOfTheActiveSubmapAreHeldByHyprland) {
     std::string Note;  // the one note, or none
   };
   const TCase cases[] = {
-      {"the default submap", "\"default\"\n",
-       {"Win 81 kitty", "Win 82 submap resize", "Shift+Win 83 obs:record (Start or stop recording)"}, ""},
+      {"the default submap",
+       "\"default\"\n",
+       {"Win 81 kitty", "Win 82 submap resize", "Shift+Win 83 obs:record (Start or stop recording)"},
+       ""},
       {"the resize submap", "\"resize\"\n", {"(no modifier) 39 resizeactive 10 0"}, ""},
       // Hyprland before 0.44 does not know the request.
-      {"a Hyprland that cannot say", "unknown request",
+      {"a Hyprland that cannot say",
+       "unknown request",
        {"Win 81 kitty", "Win 82 submap resize", "Shift+Win 83 obs:record (Start or stop recording)"},
        "Hyprland IPC: Hyprland: the active submap is not known (the submap's reply is no JSON); the default "
        "submap's binds are taken"},
   };
   for (const TCase& c : cases) {
-    THyprlandServer server(
-        {{"j/binds", {Binds}}, {"j/submap", {c.Submap}}, {"j/globalshortcuts", {GlobalShortcuts}}});
+    THyprlandServer server({{"j/binds", {Binds}}, {"j/submap", {c.Submap}}, {"j/globalshortcuts", {GlobalShortcuts}}});
     const TRead read = ReadHyprland(server);
     std::vector<std::string> bindings;
     for (const TOwnerBinding& b : read.Index.Bindings()) {
@@ -125,8 +127,10 @@ TEST(HyprlandIpcSocket, RepliesThatAreNotAsDocumented) {
       {"cut short, then silent", {Binds.substr(0, 200), TAnswer::ThenSilent}, "the reply is cut short", true},
       {"hung up at once", {""}, "the binds' reply is no JSON", false},
       {"silent", {"", TAnswer::Silent}, "no reply in time", true},
-      {"longer than the reader takes", {"[" + std::string(owners::MaxHyprlandReply, ' ') + "]"},
-       "the reply is longer than the reader takes", false},
+      {"longer than the reader takes",
+       {"[" + std::string(owners::MaxHyprlandReply, ' ') + "]"},
+       "the reply is longer than the reader takes",
+       false},
   };
   for (const TCase& c : cases) {
     THyprlandServer server({{"j/binds", c.Binds}, {"j/submap", {"\"default\""}}, {"j/globalshortcuts", {"[]"}}});
@@ -137,8 +141,8 @@ TEST(HyprlandIpcSocket, RepliesThatAreNotAsDocumented) {
       EXPECT_TRUE(read.Index.Bindings().empty()) << c.What;
     } else {
       EXPECT_FALSE(read.Index.Sources()[0].Found) << c.What;
-      EXPECT_EQ(read.Index.Notes(), (std::vector<std::string>{"Hyprland IPC: Hyprland (" + server.SocketPath() +
-                                                               "): " + c.Problem}))
+      EXPECT_EQ(read.Index.Notes(),
+                (std::vector<std::string>{"Hyprland IPC: Hyprland (" + server.SocketPath() + "): " + c.Problem}))
           << c.What;
     }
     if (c.Waits) {
@@ -175,8 +179,9 @@ TEST(HyprlandIpcSocket, TheSocketIsLookedForWhereEachVersionPutsIt) {
     const TOwnerIndex index = TOwnerIndex::Read(sources);
     EXPECT_EQ(sockets.Paths,
               (std::vector<std::string>{"/run/user/1000/hypr/sig/.socket.sock", "/tmp/hypr/sig/.socket.sock"}));
-    EXPECT_EQ(index.Notes(), (std::vector<std::string>{
-                                 "Hyprland IPC: Hyprland (/tmp/hypr/sig/.socket.sock): no connection: Connection refused"}));
+    EXPECT_EQ(index.Notes(),
+              (std::vector<std::string>{
+                  "Hyprland IPC: Hyprland (/tmp/hypr/sig/.socket.sock): no connection: Connection refused"}));
     EXPECT_FALSE(index.Sources()[0].Found);
   }
   sockets.Paths.clear();

@@ -129,10 +129,15 @@ TEST(WaylandReaders, LabwcHasItsDefaultsWhereNoKeybindIsWritten) {
   const TCase cases[] = {
       {"no file", "", 14, 0},
       {"no keyboard section", "<labwc_config><theme/></labwc_config>", 14, 0},
-      {"a keyboard section without keybinds", "<labwc_config><keyboard><repeatRate>30</repeatRate></keyboard></labwc_config>", 14, 0},
+      {"a keyboard section without keybinds",
+       "<labwc_config><keyboard><repeatRate>30</repeatRate></keyboard></labwc_config>", 14, 0},
       {"broken XML", "<labwc_config><keyboard>", 14, 1},
-      {"one keybind", "<labwc_config><keyboard><keybind key=\"W-x\"><action name=\"Close\"/></keybind></keyboard></labwc_config>", 1, 0},
-      {"a keybind that only unbinds", "<labwc_config><keyboard><keybind key=\"W-x\"><action name=\"None\"/></keybind></keyboard></labwc_config>", 0, 0},
+      {"one keybind",
+       "<labwc_config><keyboard><keybind key=\"W-x\"><action name=\"Close\"/></keybind></keyboard></labwc_config>", 1,
+       0},
+      {"a keybind that only unbinds",
+       "<labwc_config><keyboard><keybind key=\"W-x\"><action name=\"None\"/></keybind></keyboard></labwc_config>", 0,
+       0},
       {"two defaults in a row", "<labwc_config><keyboard><default/><default/></keyboard></labwc_config>", 14, 0},
   };
   for (const TCase& c : cases) {
@@ -161,9 +166,8 @@ TEST(WaylandReaders, WayfireSampleConfiguration) {
       {Combo(mcWin, 'E'), "expo toggle"},
   };
   for (const auto& [combination, program] : some) {
-    const auto found = std::find_if(reading.Bindings.begin(), reading.Bindings.end(), [&](const TOwnerBinding& b) {
-      return Combo(b.Chord, b.KeyCode) == combination;
-    });
+    const auto found = std::find_if(reading.Bindings.begin(), reading.Bindings.end(),
+                                    [&](const TOwnerBinding& b) { return Combo(b.Chord, b.KeyCode) == combination; });
     ASSERT_NE(found, reading.Bindings.end()) << combination << "\n" << Listed(reading);
     EXPECT_EQ(found->Program, program) << combination;
     EXPECT_EQ(found->Holder, "wayfire");
@@ -207,13 +211,15 @@ TEST(WaylandReaders, WayfirePluginsCommandsAndEveryFormOfActivator) {
 }
 
 TEST(WaylandReaders, WayfireKeyNames) {
+  // clang-format off
   const std::pair<const char*, int> names[] = {
-      {"KEY_A", 'A'},         {"KEY_0", '0'},        {"KEY_F1", 0x70},        {"KEY_F24", 0x87},
-      {"KEY_F25", 0},         {"KEY_KP0", 0x60},     {"KEY_KPPLUS", 0x6B},    {"KEY_ENTER", 0x0D},
-      {"KEY_ESC", 0x1B},      {"KEY_SYSRQ", 0x2C},   {"KEY_LEFTBRACE", 0xDB}, {"KEY_PLAYPAUSE", 0xB3},
-      {"KEY_LEFTMETA", 0},    {"KEY_BRIGHTNESSUP", 0}, {"KEY_", 0},           {"KEY_AA", 0},
-      {"A", 0},               {"key_a", 0},          {"KEY_F1X", 0},          {"BTN_LEFT", 0},
+      {"KEY_A", 'A'},      {"KEY_0", '0'},            {"KEY_F1", 0x70},        {"KEY_F24", 0x87},
+      {"KEY_F25", 0},      {"KEY_KP0", 0x60},         {"KEY_KPPLUS", 0x6B},    {"KEY_ENTER", 0x0D},
+      {"KEY_ESC", 0x1B},   {"KEY_SYSRQ", 0x2C},       {"KEY_LEFTBRACE", 0xDB}, {"KEY_PLAYPAUSE", 0xB3},
+      {"KEY_LEFTMETA", 0}, {"KEY_BRIGHTNESSUP", 0},   {"KEY_", 0},             {"KEY_AA", 0},
+      {"A", 0},            {"key_a", 0},              {"KEY_F1X", 0},          {"BTN_LEFT", 0},
   };
+  // clang-format on
   for (const auto& [name, key] : names) EXPECT_EQ(EvdevKeyNameToVirtualKey(name), key) << name;
 }
 
@@ -244,8 +250,8 @@ TEST(WaylandReaders, NiriBindsIncludesAndTheModKey) {
                         {file + ":13", "Mod5 is no modifier the probe tests"},
                         {file + ":14", "\"Hyper\" is no modifier"},
                         {file + ":22", "include gone.kdl: no such file"}});
-  EXPECT_EQ(asked, (std::vector<std::string>{included, "/home/u/.config/niri/missing.kdl",
-                                             "/home/u/.config/niri/gone.kdl"}));
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{included, "/home/u/.config/niri/missing.kdl", "/home/u/.config/niri/gone.kdl"}));
 }
 
 TEST(WaylandReaders, NiriIncludesThatCannotBeFollowed) {
@@ -256,17 +262,33 @@ TEST(WaylandReaders, NiriIncludesThatCannotBeFollowed) {
     std::size_t Bindings;
   };
   const TCase cases[] = {
-      {"itself", {{"/c.kdl", "include \"c.kdl\"\nbinds { Mod+A { x; } }"}}, "/c.kdl:1: include c.kdl: the file includes itself", 1},
-      {"each other", {{"/c.kdl", "include \"d.kdl\""}, {"/d.kdl", "include \"/c.kdl\"\nbinds { Mod+B { x; } }"}},
-       "/d.kdl:1: include /c.kdl: the file includes itself", 1},
-      {"eleven deep", {{"/c.kdl", "include \"c1.kdl\""}, {"/c1.kdl", "include \"c2.kdl\""}, {"/c2.kdl", "include \"c3.kdl\""},
-                       {"/c3.kdl", "include \"c4.kdl\""}, {"/c4.kdl", "include \"c5.kdl\""}, {"/c5.kdl", "include \"c6.kdl\""},
-                       {"/c6.kdl", "include \"c7.kdl\""}, {"/c7.kdl", "include \"c8.kdl\""}, {"/c8.kdl", "include \"c9.kdl\""},
-                       {"/c9.kdl", "include \"c10.kdl\"\nbinds { Mod+C { x; } }"}, {"/c10.kdl", "binds { Mod+D { x; } }"}},
-       "/c9.kdl:1: include c10.kdl: includes nest deeper than niri takes", 1},
+      {"itself",
+       {{"/c.kdl", "include \"c.kdl\"\nbinds { Mod+A { x; } }"}},
+       "/c.kdl:1: include c.kdl: the file includes itself",
+       1},
+      {"each other",
+       {{"/c.kdl", "include \"d.kdl\""}, {"/d.kdl", "include \"/c.kdl\"\nbinds { Mod+B { x; } }"}},
+       "/d.kdl:1: include /c.kdl: the file includes itself",
+       1},
+      {"eleven deep",
+       {{"/c.kdl", "include \"c1.kdl\""},
+        {"/c1.kdl", "include \"c2.kdl\""},
+        {"/c2.kdl", "include \"c3.kdl\""},
+        {"/c3.kdl", "include \"c4.kdl\""},
+        {"/c4.kdl", "include \"c5.kdl\""},
+        {"/c5.kdl", "include \"c6.kdl\""},
+        {"/c6.kdl", "include \"c7.kdl\""},
+        {"/c7.kdl", "include \"c8.kdl\""},
+        {"/c8.kdl", "include \"c9.kdl\""},
+        {"/c9.kdl", "include \"c10.kdl\"\nbinds { Mod+C { x; } }"},
+        {"/c10.kdl", "binds { Mod+D { x; } }"}},
+       "/c9.kdl:1: include c10.kdl: includes nest deeper than niri takes",
+       1},
       {"no file named", {{"/c.kdl", "include\nbinds { Mod+E { x; } }"}}, "/c.kdl:1: an include without a file", 1},
-      {"broken, then binds", {{"/c.kdl", "include \"d.kdl\"\nbinds { Mod+F { x; } }"}, {"/d.kdl", "binds { Mod+G { x; }"}},
-       "/d.kdl:1: not read from here on: a block is not closed", 1},
+      {"broken, then binds",
+       {{"/c.kdl", "include \"d.kdl\"\nbinds { Mod+F { x; } }"}, {"/d.kdl", "binds { Mod+G { x; }"}},
+       "/d.kdl:1: not read from here on: a block is not closed",
+       1},
   };
   for (const TCase& c : cases) {
     const TIncludeLoader loader = [&](const std::string& path, std::string&) -> std::optional<std::string> {
@@ -308,7 +330,12 @@ TEST(WaylandReaders, NiriKdlSyntax) {
       {"binds { Mod+A }", "1 Win 0x41 "},
       {"binds { Mod+A\n}", "1 Win 0x41 "},
       {std::string(200, '{'), "note /c.kdl:1: not read from here on: \"{\" where a name or value belongs"},
-      {[] { std::string deep; for (int i = 0; i < 100; ++i) deep += "a{"; return deep; }(), "note /c.kdl:1: not read from here on: nodes nest deeper than the reader takes"},
+      {[] {
+         std::string deep;
+         for (int i = 0; i < 100; ++i) deep += "a{";
+         return deep;
+       }(),
+       "note /c.kdl:1: not read from here on: nodes nest deeper than the reader takes"},
   };
   for (const TCase& c : cases) {
     const TOwnerReading reading = ParseNiriConfig(c.Text, "/c.kdl", nullptr);
@@ -356,7 +383,8 @@ TEST(WaylandReaders, CosmicRonSyntax) {
       {"#![enable(implicit_some)]\n{ (modifiers: [Ctrl], key: \"a\", description: \"d\"): Close }", "2 Ctrl 0x41 d"},
       {"{ /* c /* d */ */ (modifiers: [Alt], key: r#\"b\"#): Spawn(\"x \\\"y\\\"\"), }", "1 Alt 0x42 x \"y\""},
       {"{ (modifiers: [Shift], keycode: Some(24)): Workspace(2) }", "1 Shift 0x51 Workspace(2)"},
-      {"{ (modifiers: [Shift], keycode: 99): Close }", "note f:1: Shift+key code 99: key code 99 is not on this keyboard's map"},
+      {"{ (modifiers: [Shift], keycode: 99): Close }",
+       "note f:1: Shift+key code 99: key code 99 is not on this keyboard's map"},
       {"{ (modifiers: [Shift], keycode: x9): Close }", "note f:1: key code x9 is no number"},
       {"{ (key: \"a\"): Close }", "note f:1: a binding without its modifiers"},
       {"{ \"a\": Close }", "note f:1: no binding"},
@@ -407,14 +435,20 @@ TEST(WaylandReaders, KwinModifierOnlyShortcutsAreDeclaredForTheModifierKeysAlone
   };
   const TCase cases[] = {
       {"no file: Meta opens Plasma's launcher", {}, "LWin :0 activateLauncherMenu (org.kde.plasmashell)"},
-      {"another group only", {{user, "[Windows]\nMeta=a,b,c,d\n"}}, "LWin :0 activateLauncherMenu (org.kde.plasmashell)"},
+      {"another group only",
+       {{user, "[Windows]\nMeta=a,b,c,d\n"}},
+       "LWin :0 activateLauncherMenu (org.kde.plasmashell)"},
       {"Meta switched off", {{user, "[ModifierOnlyShortcuts]\nMeta=\n"}}, ""},
       {"too short a call", {{user, "[ModifierOnlyShortcuts]\nMeta=a,b,c\n"}}, ""},
-      {"the user's file over the system's", {{system, "[ModifierOnlyShortcuts]\nMeta=s,/p,i,systems\n"}, {user, "[ModifierOnlyShortcuts]\nMeta=u,/p,i,users\n"}},
+      {"the user's file over the system's",
+       {{system, "[ModifierOnlyShortcuts]\nMeta=s,/p,i,systems\n"},
+        {user, "[ModifierOnlyShortcuts]\nMeta=u,/p,i,users\n"}},
        "LWin " + user + ":2 users (u)"},
-      {"the system's where the user's says nothing", {{system, "[ModifierOnlyShortcuts]\nMeta=s,/p,i,systems\n"}, {user, "[ModifierOnlyShortcuts]\nShift=\n"}},
+      {"the system's where the user's says nothing",
+       {{system, "[ModifierOnlyShortcuts]\nMeta=s,/p,i,systems\n"}, {user, "[ModifierOnlyShortcuts]\nShift=\n"}},
        "LWin " + system + ":2 systems (s)"},
-      {"escapes and arguments", {{user, "[ModifierOnlyShortcuts][$i]\nControl = a,/b,c,call,one\\,two,\\sthree\nMeta=\n"}},
+      {"escapes and arguments",
+       {{user, "[ModifierOnlyShortcuts][$i]\nControl = a,/b,c,call,one\\,two,\\sthree\nMeta=\n"}},
        "LCtrl " + user + ":2 call one,two three (a)"},
   };
   for (const TCase& c : cases) {
@@ -483,8 +517,9 @@ TEST(WaylandReaders, HyprlandBindsOfTheActiveSubmap) {
 
   // In the resize submap: its binds, and those bound in every submap.
   const TOwnerReading resize = owners::ReadHyprlandBinds(parsed.Binds, "resize", registered, TestKeyCodes);
-  ExpectBindings(resize, "Hyprland IPC", "", "Hyprland",
-                 {{0, mcWin, 0x27, "resizeactive 10 0"}, {0, mcNone, 0x1B, "submap reset"}, {0, mcNone, 0xAD, "pamixer -t"}});
+  ExpectBindings(
+      resize, "Hyprland IPC", "", "Hyprland",
+      {{0, mcWin, 0x27, "resizeactive 10 0"}, {0, mcNone, 0x1B, "submap reset"}, {0, mcNone, 0xAD, "pamixer -t"}});
   ExpectNotes(resize, {{"Hyprland IPC", ", catchall: a submap's catch-all takes every key"}});
 
   // A key code not on the keyboard's map.
@@ -500,10 +535,13 @@ TEST(WaylandReaders, HyprlandRepliesThatAreNotAsDocumented) {
     std::string BindsProblem, SubmapProblem, ShortcutsProblem;
   };
   const TCase cases[] = {
-      {"unknown request", "the binds' reply is no JSON", "the submap's reply is no JSON", "the global shortcuts' reply is no JSON"},
+      {"unknown request", "the binds' reply is no JSON", "the submap's reply is no JSON",
+       "the global shortcuts' reply is no JSON"},
       {"", "the binds' reply is no JSON", "the submap's reply is no JSON", "the global shortcuts' reply is no JSON"},
-      {R"({"binds": []})", "the binds' reply holds no list", "the submap's reply is no name", "the global shortcuts' reply holds no list"},
-      {R"([{"modmask": 64, "key": "Q")", "the binds' reply is no JSON", "the submap's reply is no JSON", "the global shortcuts' reply is no JSON"},
+      {R"({"binds": []})", "the binds' reply holds no list", "the submap's reply is no name",
+       "the global shortcuts' reply holds no list"},
+      {R"([{"modmask": 64, "key": "Q")", "the binds' reply is no JSON", "the submap's reply is no JSON",
+       "the global shortcuts' reply is no JSON"},
       {"[]", "", "the submap's reply is no name", ""},
       {R"("resize")", "the binds' reply holds no list", "", "the global shortcuts' reply holds no list"},
   };
@@ -515,7 +553,9 @@ TEST(WaylandReaders, HyprlandRepliesThatAreNotAsDocumented) {
   EXPECT_EQ(owners::ParseHyprlandSubmap("\"default\"\n").Name, "");
   EXPECT_EQ(owners::ParseHyprlandSubmap("\"resize\"\n").Name, "resize");
   // A modifier mask or key code that is no number of 32 bits makes an entry no bind.
-  EXPECT_EQ(owners::ParseHyprlandBinds(R"([{"modmask": -1, "key": "Q"}, {"modmask": 4294967296, "key": "Q"}])").Unreadable, 2u);
+  EXPECT_EQ(
+      owners::ParseHyprlandBinds(R"([{"modmask": -1, "key": "Q"}, {"modmask": 4294967296, "key": "Q"}])").Unreadable,
+      2u);
 }
 
 // ------------------------------------------------------------------ all of them

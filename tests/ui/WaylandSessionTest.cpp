@@ -41,8 +41,8 @@ constexpr const char* RecorderSchema =
     "org.example.Recorder/";
 
 struct TSession {
-  const char* Source;    // as info lists it
-  const char* Program;   // the compositor's process
+  const char* Source;   // as info lists it
+  const char* Program;  // the compositor's process
   // Files by their place under the test's folder ("config/..." is
   // XDG_CONFIG_HOME, "data/..." XDG_DATA_HOME).
   std::map<std::string, std::string> Files;
@@ -75,7 +75,8 @@ const TSession Sessions[] = {
      {{"data/cosmic/com.system76.CosmicSettings.Shortcuts/v1/defaults",
        "{\n    (modifiers: [Super], key: \"t\"): System(Terminal),\n}\n"},
       {"config/cosmic/com.system76.CosmicSettings.Shortcuts/v1/custom",
-       "{\n    (\n        modifiers: [\n            Super,\n        ],\n        key: \"t\",\n    ): Spawn(\"foot\"),\n}\n"}},
+       "{\n    (\n        modifiers: [\n            Super,\n        ],\n        key: \"t\",\n    ): "
+       "Spawn(\"foot\"),\n}\n"}},
      "likely foot (COSMIC, HOME/config/cosmic/com.system76.CosmicSettings.Shortcuts/v1/custom line 2)"},
     {"GNOME global shortcuts",
      "gnome-shell",
@@ -109,9 +110,7 @@ class WaylandSessionTest : public ::testing::TestWithParam<TSession> {
     return line;
   }
 
-  std::string Expected(const std::string& owner) const {
-    return "Win+T: held by another program; " + owner;
-  }
+  std::string Expected(const std::string& owner) const { return "Win+T: held by another program; " + owner; }
 
   // What the sources say is there, as info lists it.
   std::vector<std::string> FoundSources() const {
@@ -172,7 +171,8 @@ TEST_P(WaylandSessionTest, WhatTheCompositorBindsIsHeldAndNamedByIt) {
   std::optional<TScopedVariable> runtime, signature;
   if (std::string(session.Program) == "Hyprland") {
     hyprland.emplace(std::map<std::string, testing::TAnswer>{
-        {"j/binds", {R"([{"modmask": 64, "submap": "", "key": "T", "keycode": 0, "dispatcher": "exec", "arg": "foot"}])"}},
+        {"j/binds",
+         {R"([{"modmask": 64, "submap": "", "key": "T", "keycode": 0, "dispatcher": "exec", "arg": "foot"}])"}},
         {"j/submap", {"\"default\""}},
         {"j/globalshortcuts", {"[]"}}});
     runtime.emplace("XDG_RUNTIME_DIR", hyprland->RuntimeFolder());
@@ -224,7 +224,8 @@ TEST_P(WaylandSessionTest, WhatTheCompositorBindsIsHeldAndNamedByIt) {
     const TOwnerIndex owners = TOwnerIndex::Read(sources);
     const auto declared = owners.OwnersOf(mcNone, 0x5B);
     ASSERT_EQ(declared.size(), 1u);
-    EXPECT_EQ(OwnerDescription(*declared[0]), "activateLauncherMenu (org.kde.plasmashell) (KWin modifier-only shortcuts)");
+    EXPECT_EQ(OwnerDescription(*declared[0]),
+              "activateLauncherMenu (org.kde.plasmashell) (KWin modifier-only shortcuts)");
     EXPECT_TRUE(declared[0]->Running);
   }
 }

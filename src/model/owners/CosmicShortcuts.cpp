@@ -162,9 +162,8 @@ TOwnerReading ReadCosmicShortcuts(const std::vector<TConfigText>& files, const T
       }
       const TRonValue* description = Unwrapped(binding.Field("description"));
       shortcut.Disable = action.Kind == TRonValue::TKind::Word && action.Text == "Disable";
-      shortcut.Program = ProgramOf(action, description && description->Kind == TRonValue::TKind::String
-                                               ? description->Text
-                                               : std::string());
+      shortcut.Program = ProgramOf(
+          action, description && description->Kind == TRonValue::TKind::String ? description->Text : std::string());
       shortcuts.push_back(std::move(shortcut));
     }
   }

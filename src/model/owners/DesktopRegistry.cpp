@@ -238,7 +238,7 @@ TOwnerSources DesktopRegistrySources() {
   sources.push_back(CreateKdeServiceSource());
   for (std::unique_ptr<IOwnerSource>& source : CreateDesktopSettingsSources()) sources.push_back(std::move(source));
   sources.push_back(CreateSwayIpcSource(NativeKeyCodes()));
-  for (std::unique_ptr<IOwnerSource>& source : WaylandCompositorSources(NativeKeyCodes())) sources.push_back(std::move(source));
+  for (auto& source : WaylandCompositorSources(NativeKeyCodes())) sources.push_back(std::move(source));
   return sources;
 }
 

@@ -44,8 +44,8 @@ std::string StringOr(const nlohmann::json& object, const char* name) {
 // The bind as Hyprland's configuration writes it: "SUPER SHIFT, Q".
 std::string Written(const THyprlandBind& bind) {
   static const std::pair<std::uint32_t, const char*> names[] = {
-      {HyprSuper, "SUPER"}, {HyprCtrl, "CTRL"}, {HyprAlt, "ALT"}, {HyprShift, "SHIFT"}, {HyprCaps, "CAPS"},
-      {HyprMod2, "MOD2"},   {HyprMod3, "MOD3"}, {HyprMod5, "MOD5"}};
+      {HyprSuper, "SUPER"}, {HyprCtrl, "CTRL"}, {HyprAlt, "ALT"},   {HyprShift, "SHIFT"},
+      {HyprCaps, "CAPS"},   {HyprMod2, "MOD2"}, {HyprMod3, "MOD3"}, {HyprMod5, "MOD5"}};
   std::string text;
   for (const auto& [bit, name] : names) {
     if (bind.ModMask & bit) text += (text.empty() ? "" : " ") + std::string(name);
@@ -196,7 +196,8 @@ TOwnerReading ReadHyprlandBinds(const std::vector<THyprlandBind>& binds, const s
     }
     const TDeclaredKeys keys = KeysOf(bind, keyCodes);
     if (bind.KeyCode != 0 && keys.VirtualKey == 0) {
-      builder.Note(0, written + ": key code " + std::to_string(bind.KeyCode) + " is not on this keyboard's map; skipped");
+      builder.Note(0,
+                   written + ": key code " + std::to_string(bind.KeyCode) + " is not on this keyboard's map; skipped");
       continue;
     }
     builder.Add(keys, written, ProgramOf(bind, registered), HyprlandHolder, 0);

@@ -13,8 +13,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f'; }
 
 // Characters that end a bare word (an identifier, number or keyword).
 bool EndsWord(char c) {
-  return IsBlank(c) || c == '\n' || c == '\\' || c == '/' || c == '(' || c == ')' || c == '{' || c == '}' ||
-         c == '<' || c == '>' || c == ';' || c == '[' || c == ']' || c == '=' || c == ',' || c == '"';
+  return IsBlank(c) || c == '\n' || c == '\\' || c == '/' || c == '(' || c == ')' || c == '{' || c == '}' || c == '<' ||
+         c == '>' || c == ';' || c == '[' || c == ']' || c == '=' || c == ',' || c == '"';
 }
 
 class EKdlError {
@@ -141,13 +141,17 @@ class TKdlReader {
     int digits = 0;
     while (Peek() != '}') {
       const char c = Peek();
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
       if (digit < 0 || ++digits > 6) throw EKdlError("an unknown escape in a string");
       code = code * 16 + static_cast<std::uint32_t>(digit);
       Advance();
     }
     Advance();
-    if (digits == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) throw EKdlError("an unknown escape in a string");
+    if (digits == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      throw EKdlError("an unknown escape in a string");
     std::string text;
     if (code < 0x80) {
       text += static_cast<char>(code);

@@ -90,7 +90,8 @@ void AddDefaults(std::vector<TEntry>& entries) {
 // The same key to labwc: the same modifiers and the same key.
 std::tuple<int, std::string, int, std::string> KeyOf(const TEntry& entry) {
   const int key = entry.Keybind.Keys.VirtualKey;
-  return {entry.Chord, entry.Keybind.Keys.Untested, key, key != 0 ? std::string() : platform::LowerCase(entry.Keybind.KeyName)};
+  return {entry.Chord, entry.Keybind.Keys.Untested, key,
+          key != 0 ? std::string() : platform::LowerCase(entry.Keybind.KeyName)};
 }
 
 }  // namespace

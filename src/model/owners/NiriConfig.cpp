@@ -40,11 +40,10 @@ constexpr int DeepestInclude = 10;
 // However the files include each other, no more are read than this.
 constexpr int MostIncludes = 64;
 
-constexpr const char* MouseTriggers[] = {"MouseLeft",          "MouseRight",          "MouseMiddle",
-                                         "MouseBack",          "MouseForward",        "WheelScrollDown",
-                                         "WheelScrollUp",      "WheelScrollLeft",     "WheelScrollRight",
-                                         "TouchpadScrollDown", "TouchpadScrollUp",    "TouchpadScrollLeft",
-                                         "TouchpadScrollRight"};
+constexpr const char* MouseTriggers[] = {
+    "MouseLeft",        "MouseRight",         "MouseMiddle",        "MouseBack",        "MouseForward",
+    "WheelScrollDown",  "WheelScrollUp",      "WheelScrollLeft",    "WheelScrollRight", "TouchpadScrollDown",
+    "TouchpadScrollUp", "TouchpadScrollLeft", "TouchpadScrollRight"};
 
 // A bind, or a note about the file where the reading met it.
 struct TBind {
@@ -151,8 +150,10 @@ bool ApplyNiriModifier(TDeclaredKeys& keys, const std::string& word, const std::
   if (SameAsciiText(word, "Shift")) return owners::ApplyXModifier(keys, "Shift");
   if (SameAsciiText(word, "Alt")) return owners::ApplyXModifier(keys, "Alt");
   if (SameAsciiText(word, "Super") || SameAsciiText(word, "Win")) return owners::ApplyXModifier(keys, "Super");
-  if (SameAsciiText(word, "ISO_Level3_Shift") || SameAsciiText(word, "Mod5")) return owners::ApplyXModifier(keys, "Mod5");
-  if (SameAsciiText(word, "ISO_Level5_Shift") || SameAsciiText(word, "Mod3")) return owners::ApplyXModifier(keys, "Mod3");
+  if (SameAsciiText(word, "ISO_Level3_Shift") || SameAsciiText(word, "Mod5"))
+    return owners::ApplyXModifier(keys, "Mod5");
+  if (SameAsciiText(word, "ISO_Level5_Shift") || SameAsciiText(word, "Mod3"))
+    return owners::ApplyXModifier(keys, "Mod3");
   return false;
 }
 
@@ -229,7 +230,8 @@ TOwnerReading ReadNiriConfig(const std::string& text, const std::string& file, c
       builder.Note(bind.Bind->Line, bind.Bind->Key + ": " + bind.Problem + "; skipped");
       continue;
     }
-    if (last[KeysOf(bind)] == i) builder.Add(bind.Keys, bind.Bind->Key, bind.Bind->Program, NiriHolder, bind.Bind->Line);
+    if (last[KeysOf(bind)] == i)
+      builder.Add(bind.Keys, bind.Bind->Key, bind.Bind->Program, NiriHolder, bind.Bind->Line);
   }
 
   TOwnerReading all;

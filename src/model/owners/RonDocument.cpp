@@ -124,7 +124,10 @@ class TRonReader {
         case '\'': value += '\''; break;
         case '\n': break;  // a line carried on
         case 'x':
-        case 'u': value += "?"; SkipEscapeDigits(escaped); break;
+        case 'u':
+          value += "?";
+          SkipEscapeDigits(escaped);
+          break;
         default: throw ERonError("an unknown escape in a string");
       }
     }
@@ -194,7 +197,8 @@ class TRonReader {
       SkipSpace();
       if (Peek() == '(') Parenthesised(value, depth);
     } else {
-      throw ERonError(AtEnd() ? "the text ends where a value belongs" : std::string("\"") + c + "\" where a value belongs");
+      throw ERonError(AtEnd() ? "the text ends where a value belongs"
+                              : std::string("\"") + c + "\" where a value belongs");
     }
     return value;
   }

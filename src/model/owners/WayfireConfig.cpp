@@ -158,8 +158,8 @@ TPart ReadPart(std::string_view text) {
     part.Kind = TPartKind::Disabled;
     return part;
   }
-  if (!words.empty() && (words[0] == "hotspot" || words[0].rfind("edge-swipe", 0) == 0 || words[0] == "pinch" ||
-                         words[0] == "swipe")) {
+  if (!words.empty() &&
+      (words[0] == "hotspot" || words[0].rfind("edge-swipe", 0) == 0 || words[0] == "pinch" || words[0] == "swipe")) {
     part.Kind = TPartKind::Other;
     return part;
   }
@@ -266,7 +266,8 @@ TOwnerReading ParseWayfireConfig(const std::string& text, const std::string& fil
       const std::vector<TPart> parts = ReadActivator(entry.Value);
       if (parts.empty() || !HasBinding(parts)) continue;
       if (!loaded) {
-        if (!noted) builder.Note(section.Line, "[" + section.Name + "]: the plugin is not loaded; its bindings are skipped");
+        if (!noted)
+          builder.Note(section.Line, "[" + section.Name + "]: the plugin is not loaded; its bindings are skipped");
         noted = true;
         continue;
       }

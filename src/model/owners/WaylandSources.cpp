@@ -145,10 +145,12 @@ class TCompositorSource final : public IOwnerSource {
 // folders, and has its default bindings without one.
 TOwnerReading ReadLabwc(const TKeyCodeMap& keyCodes) {
   std::vector<std::string> candidates = {ConfigHome().empty() ? "" : ConfigHome() + "labwc/rc.xml"};
-  for (const std::string& folder : Folders("XDG_CONFIG_DIRS", "/etc/xdg")) candidates.push_back(folder + "labwc/rc.xml");
+  for (const std::string& folder : Folders("XDG_CONFIG_DIRS", "/etc/xdg"))
+    candidates.push_back(folder + "labwc/rc.xml");
   std::vector<std::string> notes;
   const std::optional<TConfigText> file = FirstFile(candidates, true, notes);
-  TOwnerReading reading = file ? ParseLabwcConfig(file->Text, file->Path, keyCodes) : ParseLabwcConfig("", "", keyCodes);
+  TOwnerReading reading =
+      file ? ParseLabwcConfig(file->Text, file->Path, keyCodes) : ParseLabwcConfig("", "", keyCodes);
   AddNotes(reading, std::move(notes));
   return reading;
 }
@@ -178,10 +180,9 @@ TOwnerReading ReadWayfire(const TKeyCodeMap& keyCodes) {
 TOwnerReading ReadNiri(const TKeyCodeMap& keyCodes) {
   const std::string given = Variable("NIRI_CONFIG");
   const std::string home = ConfigHome();
-  const std::vector<std::string> candidates = !given.empty()
-                                                  ? std::vector<std::string>{given}
-                                                  : std::vector<std::string>{home.empty() ? "" : home + "niri/config.kdl",
-                                                                             "/etc/niri/config.kdl"};
+  const std::vector<std::string> candidates =
+      !given.empty() ? std::vector<std::string>{given}
+                     : std::vector<std::string>{home.empty() ? "" : home + "niri/config.kdl", "/etc/niri/config.kdl"};
   std::vector<std::string> notes;
   const std::optional<TConfigText> file = FirstFile(candidates, false, notes);
   TOwnerReading reading;
@@ -214,7 +215,8 @@ TOwnerReading ReadCosmic(const TKeyCodeMap& keyCodes) {
 // later file's entry wins.
 TOwnerReading ReadKwin(const TKeyCodeMap&) {
   std::vector<std::string> candidates;
-  for (const std::string& folder : Folders("XDG_CONFIG_DIRS", "/etc/xdg")) candidates.insert(candidates.begin(), folder + "kwinrc");
+  for (const std::string& folder : Folders("XDG_CONFIG_DIRS", "/etc/xdg"))
+    candidates.insert(candidates.begin(), folder + "kwinrc");
   if (!ConfigHome().empty()) candidates.push_back(ConfigHome() + "kwinrc");
   std::vector<std::string> notes;
   std::vector<TConfigText> files;
@@ -242,7 +244,8 @@ class TGnomeGlobalShortcutsSource final : public IOwnerSource {
     const platform::TGnomeGlobalShortcutReading settings = platform::DesktopShortcuts().GnomeGlobalShortcuts();
     TOwnerReading reading;
     reading.Found = settings.Found;
-    for (const std::string& problem : settings.Problems) reading.Notes.push_back(std::string(GnomeGlobalSource) + ": " + problem);
+    for (const std::string& problem : settings.Problems)
+      reading.Notes.push_back(std::string(GnomeGlobalSource) + ": " + problem);
     for (const platform::TGnomeGlobalShortcutProgram& program : settings.Programs) {
       // Where gsettings reads them: "SCHEMA:PATH shortcuts".
       owners::TReadingBuilder builder(GnomeGlobalSource, program.Schema + " shortcuts");
@@ -316,7 +319,8 @@ class THyprlandIpcSource final : public IOwnerSource {
     std::vector<std::string> notes;
     const std::string prefix = std::string(owners::HyprlandSource) + ": Hyprland: ";
     if (!submap.Problem.empty()) {
-      notes.push_back(prefix + "the active submap is not known (" + submap.Problem + "); the default submap's binds are taken");
+      notes.push_back(prefix + "the active submap is not known (" + submap.Problem +
+                      "); the default submap's binds are taken");
     }
     if (!registered.Problem.empty()) {
       notes.push_back(prefix + "the shortcuts programs registered are not known (" + registered.Problem + ")");

@@ -360,7 +360,8 @@ void ReadGlobalShortcuts(GSettings* settings, TGnomeGlobalShortcutProgram& progr
     gchar** accelerators = nullptr;
     if (Gio().g_variant_lookup(properties, "shortcuts", "^as", &accelerators)) {
       const TStrings owned(accelerators);
-      for (gchar** accelerator = accelerators; *accelerator; ++accelerator) shortcut.Accelerators.emplace_back(*accelerator);
+      for (gchar** accelerator = accelerators; *accelerator; ++accelerator)
+        shortcut.Accelerators.emplace_back(*accelerator);
     }
     program.Shortcuts.push_back(std::move(shortcut));
   }
