@@ -28,8 +28,19 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(qv_package_files "${PROJECT_BINARY_DIR}/package-files")
 
+# The licence, from the file LICENSE of the sources: as it stands for the zip,
+# and for Debian's copyright file its terms (from "Permission") with each line
+# indented and each blank line a dot.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" QV_LICENSE_TEXT)
+string(STRIP "${QV_LICENSE_TEXT}" QV_LICENSE_TEXT)
+string(FIND "${QV_LICENSE_TEXT}" "Permission" qv_terms_start)
+string(SUBSTRING "${QV_LICENSE_TEXT}" ${qv_terms_start} -1 QV_LICENSE_PARAGRAPHS)
+string(REPLACE "\n\n" "\n.\n" QV_LICENSE_PARAGRAPHS "${QV_LICENSE_PARAGRAPHS}")
+string(REPLACE "\n" "\n " QV_LICENSE_PARAGRAPHS " ${QV_LICENSE_PARAGRAPHS}")
+
 if(WIN32)
-  # The zip: the two programs (with the press observer's hook files), a short README and a master.config whose
+  # The zip: the two programs (with the press observer's hook files), a short README, the licence and a master.config whose
   # settings are all commented out, everything in one folder that can be
   # unpacked anywhere (a USB stick included). Notepad wants CR LF.
   set(CPACK_GENERATOR ZIP)
@@ -39,7 +50,7 @@ if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME "Quorvel-${QV_PRODUCT_VERSION}-win32")
   endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  foreach(file README.txt master.config)
+  foreach(file README.txt master.config LICENSE.txt)
     configure_file("${PROJECT_SOURCE_DIR}/res/win32/${file}.in" "${qv_package_files}/${file}" @ONLY NEWLINE_STYLE CRLF)
   endforeach()
   install(TARGETS Quorvel quorvel-cli RUNTIME DESTINATION .)
@@ -53,7 +64,8 @@ if(WIN32)
   install(TARGETS qv_hook RUNTIME DESTINATION .)
   install(PROGRAMS "${PROJECT_BINARY_DIR}/bin/QuorvelHook${qv_other_bits}.dll"
           "${PROJECT_BINARY_DIR}/bin/QuorvelHook${qv_other_bits}.exe" DESTINATION .)
-  install(FILES "${qv_package_files}/README.txt" "${qv_package_files}/master.config" DESTINATION .)
+  install(FILES "${qv_package_files}/README.txt" "${qv_package_files}/master.config" "${qv_package_files}/LICENSE.txt"
+          DESTINATION .)
 else()
   # The Debian package: the programs, menu entry and icons (installed by
   # src/ui/qt), the manual pages, and the documentation in Debian's form.

@@ -314,6 +314,7 @@ int RunInfo(TCliContext& context, const std::string& format) {
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Shows which global hotkeys other programs hold and which are still free.", ProgramName};
   app.require_subcommand(1);
+  app.set_version_flag("--version", version::VersionLine(ProgramName), "Print the version and build, then exit");
   app.footer(
       "Exit status: 0 done (check: every combination free; diff and test --compare: nothing changed;\n"
       "watch: stopped by Ctrl+C), 1 check found a held combination, or diff and test --compare found a change,\n"

@@ -313,6 +313,16 @@ TEST(Cli, GroupsListsEveryGroupAndTheTotal) {
   EXPECT_EQ(lines[8], "TOTAL keys                 125");
 }
 
+TEST(Cli, VersionIsOneLineOnStandardOutputAndExitsZero) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"}, {"/portable", "--version"}}) {
+    const TProcessResult r = Cli(args);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_TRUE(std::regex_match(r.Out, std::regex(R"(quorvel-cli \d+\.\d+\.\d+ \(build \d+\)\r?\n)"))) << r.Out;
+    EXPECT_EQ(r.Err, "");
+  }
+  EXPECT_NE(Cli({"--help"}).Out.find("--version"), std::string::npos);
+}
+
 TEST(Cli, BadUsageNamesTheBadWordAndExitsTwo) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"test", "--chords", "ctrl+hyper"}, "ctrl+hyper"},

@@ -13,6 +13,12 @@ fail() {
 for file in bin/quorvel bin/quorvel-cli; do
   [ -x "$prefix/$file" ] || fail "$file is missing or not executable"
 done
+# Both answer --version on one line, without a display and without a window.
+for program in quorvel quorvel-cli; do
+  line=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$program" --version) || fail "$program --version failed"
+  printf '%s\n' "$line" | grep -Eqx "$program [0-9]+\.[0-9]+\.[0-9]+ \(build [0-9]+\)" ||
+    fail "$program --version says \"$line\""
+done
 entry="$prefix/share/applications/quorvel.desktop"
 [ -f "$entry" ] || fail "no menu entry"
 grep -qx 'Exec=quorvel' "$entry" || fail "the menu entry does not start quorvel"

@@ -104,6 +104,11 @@ for program in quorvel quorvel-cli; do
   printf '%s\n' "$symbols" | grep -q ' __[a-z0-9_]*_chk@' || fail "/usr/bin/$program calls no checked function"
   echo "/usr/bin/$program: $(printf '%s\n' "$symbols" | grep -o ' __[a-z0-9_]*_chk@' | tr -d ' @' | sort -u | tr '\n' ' ')"
 done
+# The licence: the terms of LICENSE, in the copyright file's own form.
+copyright="$work/deb/usr/share/doc/quorvel/copyright"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no MIT (Expat) licence"
+sed -n '/^Permission/,$p' LICENSE | sed -e 's/^$/./' -e 's/^/ /' >"$work/terms"
+sed -n '/^ Permission/,$p' "$copyright" | cmp -s - "$work/terms" || fail "the copyright file's licence is not the text of LICENSE"
 zcat "$work/deb/usr/share/man/man1/quorvel-cli.1.gz" | grep -q "^\\.TH QUORVEL-CLI 1 .*Quorvel $version" ||
   fail "the manual page of quorvel-cli is not of version $version"
 
@@ -116,16 +121,18 @@ lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports an error
 echo "== $zip"
 top="Quorvel-${version}-win32"
 listing=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' "$top/Quorvel.exe" "$top/README.txt" "$top/master.config" "$top/quorvel-cli.exe" \
+expected=$(printf '%s\n' "$top/Quorvel.exe" "$top/README.txt" "$top/master.config" "$top/LICENSE.txt" "$top/quorvel-cli.exe" \
   "$top/QuorvelHook32.dll" "$top/QuorvelHook64.dll" "$top/QuorvelHook64.exe" | sort)
 [ "$listing" = "$expected" ] || fail "the zip holds
 $listing
 instead of
 $expected"
 unzip -q "$zip" -d "$work/zip"
-for text in README.txt master.config; do
+for text in README.txt master.config LICENSE.txt; do
   ! grep -qv "$cr\$" "$work/zip/$top/$text" || fail "$text has a line not ended by CR LF"
 done
+tr -d '\r' <"$work/zip/$top/LICENSE.txt" | head -n "$(wc -l <LICENSE)" | cmp -s - LICENSE ||
+  fail "LICENSE.txt does not begin with the text of LICENSE"
 # Every setting is commented out; only the section headers stand.
 ! grep -v -e '^;' -e "^\\[[A-Za-z]*\\]$cr\$" "$work/zip/$top/master.config" ||
   fail "master.config has a line above that is neither a comment nor a section header"

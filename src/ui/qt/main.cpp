@@ -50,6 +50,13 @@ std::string MissingDisplay(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace qv;
+  // Answered like any command-line program, without a window or a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--version") {
+      std::cout << version::VersionLine("quorvel") << '\n';
+      return 0;
+    }
+  }
   const std::string missing = MissingDisplay(argc, argv);
   if (!missing.empty()) {
     std::cerr << "quorvel: " << missing << '\n';
