@@ -21,7 +21,9 @@ struct TProcessCommandLine {
   std::vector<std::string> Arguments;  // POSIX: every argument, program name first
 };
 TProcessCommandLine ProcessCommandLine();
-// Puts standard output and error into binary mode where the system has a text mode.
+// Puts standard output and error into binary mode where the system has a text
+// mode; on POSIX, makes a write to a closed connection fail instead of
+// killing the process (SIGPIPE).
 void PrepareConsoleOutput();
 // The value of an environment variable; false when it is not set.
 bool ReadEnvironmentVariable(const std::string& name, std::string& value);

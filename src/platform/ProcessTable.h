@@ -51,6 +51,11 @@ class IProcessTable {
   virtual std::vector<TProcessWindow> WindowsOfClass(const std::string& /*windowClass*/) { return {}; }
 };
 
+// For tests on a shared machine: where this variable holds a process id, the
+// POSIX process table lists only that process and those descended from it, so
+// that programs running elsewhere on the machine count as not running.
+inline constexpr const char* ProcessAncestorVariable = "QUORVEL_PROCESS_ANCESTOR";
+
 IProcessTable& ProcessTable();
 IProcessTable* SetProcessTable(IProcessTable* replacement);
 IProcessTable& NativeProcessTable();

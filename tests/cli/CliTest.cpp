@@ -163,7 +163,10 @@ class CliOwnersTest : public ::testing::Test {
     args.insert(args.begin(), BuildExecutable("quorvel-cli"));
     return RunProcess(
         args,
-        TEnvironment{{"QUORVEL_NULL_PROBE", held}, {"HOME", Temp.Text("")}, {"XDG_CONFIG_HOME", Temp.Text("config")}});
+        TEnvironment{{"QUORVEL_NULL_PROBE", held},
+                     {"HOME", Temp.Text("")},
+                     {"XDG_CONFIG_HOME", Temp.Text("config")},
+                     testing::OnlyThisTestsProcesses()});
   }
 
   std::string I3Config() const { return Temp.Text("config") + "/i3/config"; }

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/ProcessTable.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -291,7 +293,15 @@ TEnvironment IsolatedSession(const std::string& display, const std::string& home
   const std::string folder = home.ends_with('/') ? home : home + "/";
   return {{"DISPLAY", display},       {"HOME", home},           {"XDG_CONFIG_HOME", folder + "config"},
           {"QUORVEL_NULL_PROBE", ""}, {"WAYLAND_DISPLAY", ""},  {"DBUS_SESSION_BUS_ADDRESS", ""},
-          {"XDG_RUNTIME_DIR", ""},    {"GSETTINGS_BACKEND", ""}};
+          {"XDG_RUNTIME_DIR", ""},    {"GSETTINGS_BACKEND", ""},     OnlyThisTestsProcesses()};
+}
+
+TEnvironment::value_type OnlyThisTestsProcesses() {
+#ifdef _WIN32
+  return {platform::ProcessAncestorVariable, std::to_string(GetCurrentProcessId())};
+#else
+  return {platform::ProcessAncestorVariable, std::to_string(getpid())};
+#endif
 }
 
 std::string BuildExecutable(const std::string& bareName) {

@@ -38,6 +38,11 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const TEnvironme
 // holds hotkeys.
 TEnvironment IsolatedSession(const std::string& display, const std::string& home);
 
+// The variable that makes a quorvel-cli started by this test see only the
+// processes that descend from the test (those it started), so that a program
+// running elsewhere on the machine does not count as running.
+TEnvironment::value_type OnlyThisTestsProcesses();
+
 // A process that runs until the object is destroyed.
 class TBackgroundProcess {
  public:
@@ -46,6 +51,7 @@ class TBackgroundProcess {
   TBackgroundProcess(const TBackgroundProcess&) = delete;
   TBackgroundProcess& operator=(const TBackgroundProcess&) = delete;
 
+  // Whether it started and still runs (a process that already ended says false).
   bool Started() const;
   // Its process id; 0 when it did not start.
   long Pid() const;

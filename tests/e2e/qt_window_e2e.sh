@@ -13,8 +13,6 @@ mkdir -p "$2"
 artifacts=$(cd "$2" && pwd)
 rm -f "$artifacts"/*.png
 
-DISPLAY=":$(cat "$QV_TEST_DISPLAY_DIR/display")"
-export DISPLAY
 unset WAYLAND_DISPLAY QUORVEL_NULL_PROBE SESSION_MANAGER QT_SCALE_FACTOR QT_FONT_DPI
 # Qt's own widgets everywhere, the save dialog included, whatever desktop the
 # machine has; settings and documents in a private home.
@@ -42,6 +40,25 @@ fail() {
   exit 1
 }
 step() { echo "== $*"; }
+
+# A virtual display of the test's own, of the given size, on a number that the
+# server itself finds free, so that no other run's server can be taken for it.
+#   start_display WIDTHxHEIGHTxDEPTH
+start_display() {
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  pids="$pids $!"
+  i=0
+  until [ -s "$display_file" ]; do
+    i=$((i + 1))
+    [ $i -lt 300 ] || fail "Xvfb did not start"
+    sleep 0.1
+  done
+  DISPLAY=":$(tr -d '\n' <"$display_file")"
+  export DISPLAY
+  rm -f "$display_file"
+}
+start_display 1280x1024x24
 
 # Waits up to 45 s for a visible window whose title matches (a sanitizer build
 # on a loaded machine starts slowly); prints its id.
@@ -346,17 +363,7 @@ rm -f "$config" "$work/big.ini"
 mv "$work/config-saved.ini" "$config"
 
 step "the window at 144 dots per inch"
-xvfb_fd=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1800x1300x24 -nolisten tcp 3>"$xvfb_fd" >/dev/null 2>&1 &
-pids="$pids $!"
-i=0
-until [ -s "$xvfb_fd" ]; do
-  i=$((i + 1))
-  [ $i -lt 300 ] || fail "the second Xvfb did not start"
-  sleep 0.1
-done
-DISPLAY=":$(tr -d '\n' <"$xvfb_fd")"
-rm -f "$xvfb_fd"
+start_display 1800x1300x24
 openbox --sm-disable --config-file "$here/openbox-rc.xml" >>"$work/openbox.log" 2>&1 &
 pids="$pids $!"
 sleep 1

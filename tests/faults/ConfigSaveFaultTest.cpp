@@ -159,7 +159,8 @@ TEST_F(ConfigSaveFaults, TwoProcessesSavingAtOnceLeaveOneOfTheTwoFiles) {
   const std::string count = TargetIsWindows ? "100" : "300";
   TBackgroundProcess first({tool, Exe, "a", count});
   TBackgroundProcess second({tool, Exe, "b", count});
-  ASSERT_TRUE(first.Started() && second.Started()) << tool;
+  // Spawned; either may already be done with its saves (Started() asks whether it still runs).
+  ASSERT_TRUE(first.Pid() != 0 && second.Pid() != 0) << tool;
   // Reads all the while both are saving; whether they are done is looked up
   // now and then, the reads must come thick and fast.
   int reads = 0;

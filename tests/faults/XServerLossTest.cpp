@@ -147,13 +147,18 @@ TEST(XServerLoss, MidRunTheCommandLineExitsThreeWithinTwoSeconds) {
   {
     TDisplayWithHolder display;
     ASSERT_TRUE(display.Ready()) << display.Failure();
-    TFullRun run(temp);
-    ASSERT_TRUE(run.WaitForConnection()) << run.Err();
+    // A loaded machine can look away for the whole run: then it is timed again.
+    std::optional<TFullRun> run;
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+      run.emplace(temp);
+      if (run->WaitForConnection()) break;
+      ASSERT_LT(attempt, 5) << "never seen connected: " << run->Err();
+    }
     const auto start = Clock::now();
-    const std::optional<int> status = run.WaitForEnd(std::chrono::seconds(60));
+    const std::optional<int> status = run->WaitForEnd(std::chrono::seconds(60));
     connected = Clock::now() - start;
-    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << run.Err();
-    results = run.Out();
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << run->Err();
+    results = run->Out();
     ASSERT_EQ(Lines(results), 1 + FullRunRows);
     ASSERT_NE(results.find("Alt+Ctrl\tT\tYes\t"), std::string::npos) << "the holder's hotkey is not seen as held";
   }
@@ -163,7 +168,7 @@ TEST(XServerLoss, MidRunTheCommandLineExitsThreeWithinTwoSeconds) {
   std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed());
   int lost = 0;
   int finished = 0;
-  for (int round = 1; round <= 12; ++round) {
+  for (int round = 1; round <= 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     TDisplayWithHolder display;
     ASSERT_TRUE(display.Ready()) << display.Failure();

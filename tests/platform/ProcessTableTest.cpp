@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "common/Process.h"
@@ -15,6 +16,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace qv {
@@ -30,6 +33,30 @@ TEST(ProcessTable, NamesTheRunningPrograms) {
   EXPECT_FALSE(Lists(names, "")) << "no empty names";
   EXPECT_FALSE(Lists(names, "no-such-program-here"));
 }
+
+#ifndef _WIN32
+// With an ancestor named, only it and what descends from it run: a child
+// started under a name of its own (a parenthesis and a blank in it, as the
+// kernel's stat line shows them), but not the parent that started this test.
+TEST(ProcessTable, AnAncestorLimitsTheTableToItsDescendants) {
+  const testing::TTempFolder folder;
+  const std::filesystem::path program = folder / "qv child (1)";
+  std::filesystem::copy_file("/bin/sleep", program);
+  testing::TBackgroundProcess child({testing::PathText(program), "30"});
+  ASSERT_TRUE(child.Started());
+  std::string parent = testing::ReadBytes("/proc/" + std::to_string(getppid()) + "/comm");
+  while (!parent.empty() && parent.back() == '\n') parent.pop_back();
+  ASSERT_TRUE(Lists(platform::NativeProcessTable().ProgramNames(), parent));
+
+  ASSERT_EQ(std::getenv(platform::ProcessAncestorVariable), nullptr);
+  setenv(platform::ProcessAncestorVariable, std::to_string(getpid()).c_str(), 1);
+  const std::vector<std::string> names = platform::NativeProcessTable().ProgramNames();
+  unsetenv(platform::ProcessAncestorVariable);
+  EXPECT_TRUE(Lists(names, "platform_tests"));
+  EXPECT_TRUE(Lists(names, "qv child (1)"));
+  if (parent != "platform_tests") EXPECT_FALSE(Lists(names, parent)) << parent;
+}
+#endif
 
 #ifdef _WIN32
 std::string Narrowed(const wchar_t* text) {

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/Console.h"
@@ -14,7 +15,10 @@ TProcessCommandLine ProcessCommandLine() {
   return line;
 }
 
-void PrepareConsoleOutput() {}
+// A write to a connection whose other end has gone (the X server of a session
+// that ended, a window manager's socket) would kill the process with SIGPIPE;
+// ignored, the write fails and the program ends with its own message and status.
+void PrepareConsoleOutput() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool ReadEnvironmentVariable(const std::string& name, std::string& value) {
   const char* text = std::getenv(name.c_str());

@@ -5,9 +5,12 @@
 #include <dirent.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/ProcessTable.h"
 
@@ -28,15 +31,53 @@ bool IsNumber(const char* name) {
   return true;
 }
 
+// The parent's id from /proc/PID/stat: the fourth field, after the command
+// name in parentheses (which may itself hold spaces and parentheses); 0 when
+// it cannot be read.
+long ParentOf(const std::string& pid) {
+  const std::string stat = ReadSmallFile("/proc/" + pid + "/stat");
+  const std::size_t end = stat.rfind(')');
+  if (end == std::string::npos || end + 4 >= stat.size()) return 0;
+  return std::strtol(stat.c_str() + end + 4, nullptr, 10);
+}
+
+// The ancestor that ProcessAncestorVariable names; 0 when it names none.
+long Ancestor() {
+  const char* text = std::getenv(ProcessAncestorVariable);
+  return text && IsNumber(text) ? std::strtol(text, nullptr, 10) : 0;
+}
+
+// Whether the process descends from the ancestor (or is it), following the
+// parents that the table read.
+bool DescendsFrom(long pid, long ancestor, const std::map<long, long>& parents) {
+  for (int depth = 0; pid > 0 && depth < 1024; ++depth) {
+    if (pid == ancestor) return true;
+    const auto parent = parents.find(pid);
+    if (parent == parents.end()) return false;
+    pid = parent->second;
+  }
+  return false;
+}
+
 class TPosixProcessTable final : public IProcessTable {
  public:
   std::vector<std::string> ProgramNames() override {
+    std::vector<std::string> pids;
+    {
+      const std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
+      if (!proc) return {};
+      while (const dirent* entry = readdir(proc.get())) {
+        if (IsNumber(entry->d_name)) pids.emplace_back(entry->d_name);
+      }
+    }
+    if (const long ancestor = Ancestor()) {
+      std::map<long, long> parents;
+      for (const std::string& pid : pids) parents[std::stol(pid)] = ParentOf(pid);
+      std::erase_if(pids, [&](const std::string& pid) { return !DescendsFrom(std::stol(pid), ancestor, parents); });
+    }
     std::vector<std::string> names;
-    const std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
-    if (!proc) return names;
-    while (const dirent* entry = readdir(proc.get())) {
-      if (!IsNumber(entry->d_name)) continue;
-      const std::string folder = std::string("/proc/") + entry->d_name + "/";
+    for (const std::string& pid : pids) {
+      const std::string folder = "/proc/" + pid + "/";
       std::string comm = ReadSmallFile(folder + "comm");
       while (!comm.empty() && (comm.back() == '\n' || comm.back() == '\0')) comm.pop_back();
       if (!comm.empty()) names.push_back(comm);
