@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/HyprlandServer.h"
@@ -62,6 +64,13 @@ class WaylandCompositorsIntegration : public testing::TPrivateXServerTest {
     FCompositor = std::make_unique<testing::TBackgroundProcess>(
         std::vector<std::string>{FBash, "-c", "exec -a " + name + " sleep 600"});
     ASSERT_TRUE(FCompositor->Started());
+    // Listed under that name only once bash has replaced itself.
+    const std::string cmdline = "/proc/" + std::to_string(FCompositor->Pid()) + "/cmdline";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!testing::ReadBytes(cmdline).starts_with(name + '\0')) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << name << " never ran";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
 
   testing::TEnvironment Session() const {
