@@ -782,7 +782,8 @@ TEST_F(FormMainIdentifyTest, TheServersListNamesTheHeldRowsAndANoteLeavesTheLike
   EXPECT_GE(View.OwnersChangedCount, 1);
 
   // Asked again, the server names nobody for it: its earlier answer goes.
-  const std::string likely = "Alt+Ctrl+T: held by another program; likely xterm (xbindkeys, /home/u/.xbindkeysrc line 3)";
+  const std::string likely =
+      "Alt+Ctrl+T: held by another program; likely xterm (xbindkeys, /home/u/.xbindkeysrc line 3)";
   Probe.Named.clear();
   Form->Execute(aHotkeyListAskServer);
   EXPECT_EQ(Form->OwnerText(19), likely);
