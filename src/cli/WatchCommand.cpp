@@ -117,10 +117,8 @@ int RunWatch(TCliContext& context, const TWatchOptions& options) {
     if (!out) break;
     first = false;
 
-    // Rounds keep their pace; one that took longer than the interval is followed at once.
-    next += interval;
     const Clock::time_point now = Clock::now();
-    if (next < now) next = now;
+    next = NextRoundDue(next, interval, now);
     if (stop.WaitFor(std::chrono::ceil<std::chrono::milliseconds>(next - now))) break;
   }
   return ecDone;

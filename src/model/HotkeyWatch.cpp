@@ -20,4 +20,11 @@ std::vector<TKey*> THotkeyWatch::Round(THotkeyTestRun& run) {
   return changed;
 }
 
+std::chrono::steady_clock::time_point NextRoundDue(std::chrono::steady_clock::time_point due,
+                                                   std::chrono::milliseconds interval,
+                                                   std::chrono::steady_clock::time_point now) {
+  const std::chrono::steady_clock::time_point next = due + interval;
+  return next < now ? now : next;
+}
+
 }  // namespace qv

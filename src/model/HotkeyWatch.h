@@ -2,6 +2,7 @@
 // Watching combinations over time: every round probes them all again and tells
 // which became held or free since the round before.
 
+#include <chrono>
 #include <vector>
 
 #include "model/QVdecl.h"
@@ -29,5 +30,13 @@ class THotkeyWatch {
   std::vector<bool> FLast;
   bool FStarted = false;
 };
+
+// When the round after one that was due at `due` is due: an interval later,
+// so that rounds keep their pace; after a round that took longer than that,
+// `now`: one round follows at once and the pace goes on from there, rather
+// than a burst of the rounds missed.
+std::chrono::steady_clock::time_point NextRoundDue(std::chrono::steady_clock::time_point due,
+                                                   std::chrono::milliseconds interval,
+                                                   std::chrono::steady_clock::time_point now);
 
 }  // namespace qv

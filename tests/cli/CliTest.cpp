@@ -19,6 +19,7 @@
 #include "common/TempFolder.h"
 #include "fakes/FakePlatform.h"
 #include "model/HotkeyText.h"
+#include "model/OwnerText.h"
 #include "platform/TargetOS.h"
 #include "platform/Text.h"
 
@@ -143,6 +144,43 @@ TEST(Cli, CheckTakesKeyNamesThatContainAPlus) {
   EXPECT_EQ(lines[0].rfind("Ctrl+Num +: held by another program", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind("Num +: held by another program", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2].rfind("Ctrl+Shift+Num +: free", 0), 0u) << lines[2];
+}
+
+// Sources without lines (a desktop's settings, KDE's service) and without
+// files (the shell's own list) give neither, in JSON as null, in words not at
+// all; wherever an owner is written out.
+TEST(CliJson, AnOwnerWithoutALineOrFileHasNone) {
+  struct TCase {
+    const char* Source;
+    std::string File;
+    int Line;
+    std::string Description;  // as the text names it
+  };
+  const TCase cases[] = {
+      {"GNOME settings", "org.gnome.desktop.wm.keybindings close", 0,
+       "Close (GNOME settings, org.gnome.desktop.wm.keybindings close)"},
+      {"KDE shortcut service", "", 0, "Close (KDE shortcut service)"},
+      {"i3", "/home/u/.config/i3/config", 2, "Close (i3, /home/u/.config/i3/config line 2)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Source);
+    TOwnerBinding owner;
+    owner.Chord = mcAlt;
+    owner.KeyCode = 0x73;
+    owner.Source = c.Source;
+    owner.Program = "Close";
+    owner.Holder = "kwin_x11";
+    owner.File = c.File;
+    owner.Line = c.Line;
+    EXPECT_EQ(OwnerDescription(owner), c.Description);
+    const cli::Json listed = cli::OwnerJson(owner);
+    const cli::Json who = cli::UnnamedHolderJson("Alt+F4", {&owner});
+    ASSERT_EQ(who["likely"].size(), 1u);
+    for (const cli::Json& json : {listed, who["likely"][0]}) {
+      EXPECT_EQ(json["file"], c.File.empty() ? cli::Json() : cli::Json(c.File)) << json.dump();
+      EXPECT_EQ(json["line"], c.Line > 0 ? cli::Json(c.Line) : cli::Json()) << json.dump();
+    }
+  }
 }
 
 #ifndef _WIN32

@@ -416,6 +416,13 @@ TEST_F(GnomeSettingsIntegration, BindingsAreFoundWithSchemaAndKey) {
       "org.gnome.desktop.wm.keybindings switch-to-workspace-2: <Super: a modifier without its "
       "closing bracket; skipped";
   EXPECT_NE(std::find(result["notes"].begin(), result["notes"].end(), note), result["notes"].end()) << owners.Out;
+  // The list of the custom keybindings' paths is no keybinding of its own.
+  for (const json& listed : result["notes"]) {
+    EXPECT_EQ(listed.get<std::string>().find(media + " custom-keybindings"), std::string::npos) << listed.dump();
+  }
+  for (const json& binding : result["bindings"]) {
+    EXPECT_NE(binding["file"], media + " custom-keybindings") << binding.dump();
+  }
 
   // Other desktops' schemas may be installed beside GNOME's; KDE's service is not there.
   const std::string found = FoundLine(Cli({"info"}, Environment()).Out);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,31 @@ TEST(HotkeyWatch, NothingChosenIsNothingToWatch) {
   EXPECT_EQ(watch.Count(), 0);
   EXPECT_TRUE(watch.Round(run.Run).empty());
   EXPECT_TRUE(watch.Round(run.Run).empty());
+}
+
+// The rounds' pace: each starts an interval after the one before was due; a
+// round that overran is followed by one at once, and then the pace goes on
+// from there, with no burst of the rounds it overran.
+TEST(HotkeyWatch, RoundsKeepTheirPaceAndASlowOneIsNotMadeUpFor) {
+  using namespace std::chrono;
+  using Ms = milliseconds;
+  const steady_clock::time_point zero{};
+  const auto startsOf = [&](const std::vector<Ms>& durations) {
+    std::vector<long long> starts;
+    steady_clock::time_point due = zero;
+    steady_clock::time_point start = zero;
+    for (const Ms duration : durations) {
+      starts.push_back(duration_cast<Ms>(start - zero).count());
+      const steady_clock::time_point now = start + duration;
+      due = NextRoundDue(due, Ms(1000), now);
+      EXPECT_GE(due, now);
+      start = due;
+    }
+    return starts;
+  };
+  EXPECT_EQ(startsOf({Ms(100), Ms(999), Ms(1000), Ms(100)}), (std::vector<long long>{0, 1000, 2000, 3000}));
+  EXPECT_EQ(startsOf({Ms(100), Ms(100), Ms(3500), Ms(100), Ms(100), Ms(100)}),
+            (std::vector<long long>{0, 1000, 2000, 5500, 6500, 7500}));
 }
 
 }  // namespace

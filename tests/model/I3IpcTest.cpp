@@ -399,6 +399,11 @@ TEST_F(SwayIpcSourceTest, TheConfigurationItWasStartedWith) {
   FSockets.Answer = ConfigReply(R"({"config": "include parts/*\nbindsym Mod4+Return exec foot\n"})") +
                     ModeReply("default");
   const std::string config = folder.Text("session/config");
+  // The same file by a path relative to this process's working folder, which
+  // is not the window manager's.
+  const std::string fromHere = testing::PathText(
+      std::filesystem::relative(folder / "session/config", std::filesystem::current_path()));
+  ASSERT_NE(fromHere.rfind('/', 0), 0u) << fromHere;
   const struct {
     std::vector<std::string> Arguments;
     std::string File;  // empty: not known
@@ -410,6 +415,7 @@ TEST_F(SwayIpcSourceTest, TheConfigurationItWasStartedWith) {
       {{"i3", "-V", "-c", config}, config},
       {{"sway", "-c", folder.Text("session/changed")}, ""},  // edited since: not what was loaded
       {{"sway", "-c", "session/config"}, ""},                 // relative to a folder we do not know
+      {{"sway", "-c", fromHere}, ""},
       {{"sway", "--", "-c", config}, ""},
       {{"sway", "-c"}, ""},
       {{}, ""},

@@ -59,17 +59,22 @@ TEST(OwnerIndex, ADeclarationThatTwoSourcesReadIsOneOwner) {
   TFakeProcessTable processes({});
   TOwnerBinding fromIpc = DeclaredBinding(mcAltCtrl, 'T', "xterm", "i3");
   fromIpc.Source = "Sway/i3 IPC";
+  // The same words on another line, or on the same line of another file
+  // (an included one), are declarations of their own.
   TOwnerBinding otherLine = fromIpc;
   otherLine.Line = 9;
+  TOwnerBinding otherFile = DeclaredBinding(mcAltCtrl, 'T', "xterm", "i3");
+  otherFile.File = "/home/u/.config/i3/included";
   TOwnerSources sources;
   sources.push_back(std::make_unique<TFixedSource>(TOwnerReading{{DeclaredBinding(mcAltCtrl, 'T', "xterm", "i3")}, {}}));
-  sources.push_back(std::make_unique<TFixedSource>(TOwnerReading{{fromIpc, otherLine}, {}}));
+  sources.push_back(std::make_unique<TFixedSource>(TOwnerReading{{fromIpc, otherLine, otherFile}, {}}));
   const TOwnerIndex index = TOwnerIndex::Read(sources);
   const std::vector<const TOwnerBinding*> owners = index.OwnersOf(mcAltCtrl, 'T');
-  ASSERT_EQ(owners.size(), 2u);
+  ASSERT_EQ(owners.size(), 3u);
   EXPECT_EQ(owners[0]->Source, "i3");
   EXPECT_EQ(owners[1]->Line, 9);
-  EXPECT_EQ(index.Bindings().size(), 2u);
+  EXPECT_EQ(owners[2]->File, "/home/u/.config/i3/included");
+  EXPECT_EQ(index.Bindings().size(), 3u);
 }
 
 TEST(OwnerIndex, NoBindingsNoLookAtTheProcessTable) {

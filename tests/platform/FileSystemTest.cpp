@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/TempFolder.h"
+#include "common/Unprivileged.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -150,18 +151,22 @@ TEST_F(FileSystemTest, WriteFileAtomicReplacesTheWholeFileAndLeavesNoTemporary) 
 
 // A save killed between writing its temporary file and renaming it leaves the
 // temporary behind; the next save of the same file removes what such saves
-// left, and nothing else: not another file's, not a running process's.
+// left, and nothing else: not another file's, not a running process's, not
+// one of another save of this process.
 TEST_F(FileSystemTest, ASaveRemovesWhatKilledSavesOfTheSameFileLeftBehind) {
 #ifdef _WIN32
   const std::string running = std::to_string(GetCurrentProcessId());
+  const std::string own = running;
 #else
   const std::string running = std::to_string(getppid());
+  const std::string own = std::to_string(getpid());
 #endif
   // Far above any process id the system hands out.
   const std::string gone = "999999999";
   const std::set<std::string> kept = {
       "target.ini",      "target.ini.~" + running + "-3", "other.ini.~" + gone + "-0",    "target.ini.bak",
-      "target.ini.~x-1", "target.ini.~" + gone,           "target.ini.~" + gone + "-1-2", "target.ini.~-1"};
+      "target.ini.~x-1", "target.ini.~" + gone,           "target.ini.~" + gone + "-1-2", "target.ini.~-1",
+      "target.ini.~" + own + "-99"};
   const std::set<std::string> leftovers = {"target.ini.~" + gone + "-0", "target.ini.~" + gone + "-17"};
   for (const std::set<std::string>* names : {&kept, &leftovers}) {
     for (const std::string& name : *names) WriteBytes(Temp / name, "left");
@@ -170,6 +175,28 @@ TEST_F(FileSystemTest, ASaveRemovesWhatKilledSavesOfTheSameFileLeftBehind) {
   EXPECT_EQ(EntryNames(Temp.Path()), kept);
   EXPECT_EQ(ReadBytes(Temp / "target.ini"), "[A]\n");
 }
+
+#ifndef _WIN32
+// A process of another user cannot be signalled (EPERM), but it runs: its
+// temporary file may be a save under way, and stays.
+TEST_F(FileSystemTest, PosixASaveKeepsTheTemporaryOfAnotherUsersRunningProcess) {
+  // Process 1 always runs; the save below runs as a user other than its owner.
+  struct stat Init {};
+  ASSERT_EQ(stat("/proc/1", &Init), 0);
+  std::filesystem::permissions(Temp.Path(), std::filesystem::perms::all);
+  const std::string theirs = "target.ini.~1-0";
+  WriteBytes(Temp / theirs, "left");
+  WriteBytes(Temp / "target.ini.~999999999-0", "left");
+  const std::string target = Temp.Text("target.ini");
+  const int status = testing::RunUnprivileged([&] {
+    if (getuid() == Init.st_uid) return 104;
+    return Files.WriteFileAtomic(target, "[A]\n") == 0 ? 0 : 1;
+  });
+  if (status == 104) GTEST_SKIP() << "process 1 belongs to the user who runs the test";
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(EntryNames(Temp.Path()), (std::set<std::string>{"target.ini", theirs}));
+}
+#endif
 
 TEST_F(FileSystemTest, FailedWriteLeavesEverythingAsItWas) {
   // A folder in the target's place: the temporary is written, then cannot be renamed.

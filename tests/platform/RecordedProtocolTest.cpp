@@ -1,12 +1,14 @@
 // What RECORD hands over, read without a server: key presses delivered (core
 // and XInput 2) or processed, and key grabs taken and released (core and
-// XInput 2), from bytes laid out as the server sends them.
+// XInput 2), from bytes laid out as the server sends them; and who holds
+// which grab after them.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -310,6 +312,63 @@ TEST(RecordedProtocol, RequestsComeAsLongAsTheirLengthSays) {
   ForEachRecordedRequest(TWriter(8).U8(0, 33).U32(4, 1).Bytes(), [&taken](std::span<const std::uint8_t>) { ++taken; });
   ForEachRecordedRequest(TWriter(3).Bytes(), [&taken](std::span<const std::uint8_t>) { ++taken; });
   EXPECT_EQ(taken, 0);
+}
+
+// Who holds what, as the recorder keeps it from the requests it sees: under
+// every modifier state, of every key, and given back by a release of the same
+// kind and device, of every key (as a window manager does when it reloads) or
+// under every modifier state.
+TEST(RecordedGrabs, GrabsAndReleasesOfEachClient) {
+  using TClients = std::set<std::uint32_t>;
+  const std::uint32_t any = AnyModifierSet;
+  TRecordedGrabs grabs;
+  const auto take = [&grabs](const TBytes& request, std::uint32_t client) {
+    const std::optional<TKeyGrabRequest> decoded = DecodeKeyGrabRequest(request, XInput);
+    ASSERT_TRUE(decoded);
+    grabs.Take(*decoded, client);
+  };
+  take(GrabKey(28, 0xC), 1);
+  take(GrabKey(28, 0xE), 1);
+  take(GrabKey(38, 0x8000), 2);
+  take(PassiveGrab(0, 1, 1, {0x40}), 3);
+  take(PassiveGrab(40, 0, 1, {any}), 4);
+  take(GrabKey(28, 0xC), 5);
+  EXPECT_EQ(grabs.Holders(28, 0xC), (TClients{1, 5}));
+  EXPECT_EQ(grabs.Holders(28, 0xE), (TClients{1}));
+  EXPECT_EQ(grabs.Holders(28, 0x4), (TClients{}));
+  EXPECT_EQ(grabs.Holders(38, 0x0), (TClients{2})) << "AnyModifier";
+  EXPECT_EQ(grabs.Holders(38, 0x4D), (TClients{2})) << "AnyModifier";
+  EXPECT_EQ(grabs.Holders(55, 0x40), (TClients{3})) << "every key";
+  EXPECT_EQ(grabs.Holders(40, 0x8), (TClients{4})) << "XIAnyModifier";
+
+  // Releases of another set, another key, another kind or another device, or
+  // by another client, leave the grabs.
+  take(UngrabKey(28, 0x4), 1);
+  take(UngrabKey(29, 0x8000), 1);
+  take(PassiveUngrab(28, 0, 1, {any}), 1);
+  take(PassiveUngrab(0, 0, 1, {any}), 3);
+  take(UngrabKey(0, 0x8000), 3);
+  take(UngrabKey(38, 0x8000), 4);
+  EXPECT_EQ(grabs.Holders(28, 0xC), (TClients{1, 5}));
+  EXPECT_EQ(grabs.Holders(28, 0xE), (TClients{1}));
+  EXPECT_EQ(grabs.Holders(55, 0x40), (TClients{3}));
+  EXPECT_EQ(grabs.Holders(38, 0x4), (TClients{2}));
+
+  // Every key under every modifier state: all of the client's core grabs go.
+  take(UngrabKey(0, 0x8000), 1);
+  EXPECT_EQ(grabs.Holders(28, 0xC), (TClients{5}));
+  EXPECT_EQ(grabs.Holders(28, 0xE), (TClients{}));
+  // Every key under one set, on the grab's device.
+  take(PassiveUngrab(0, 1, 1, {0x40}), 3);
+  EXPECT_EQ(grabs.Holders(55, 0x40), (TClients{}));
+  // One key under every modifier state, of a grab under AnyModifier too.
+  take(UngrabKey(38, 0x8000), 2);
+  EXPECT_EQ(grabs.Holders(38, 0x0), (TClients{}));
+  take(PassiveUngrab(40, 0, 1, {any}), 4);
+  EXPECT_EQ(grabs.Holders(40, 0x8), (TClients{}));
+  // Taken again after a release.
+  take(GrabKey(28, 0xE), 1);
+  EXPECT_EQ(grabs.Holders(28, 0xE), (TClients{1}));
 }
 
 }  // namespace

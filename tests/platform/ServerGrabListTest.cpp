@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "common/TempFolder.h"
 #include "platform/x11/ServerGrabList.h"
 #include "platform/x11/ServerLog.h"
 
@@ -78,6 +82,13 @@ TEST(ServerGrabList, TakesTheLastCompleteListWhateverStandsBeforeEachLine) {
        true, {10}, 5, "prog"},
       {"an older list before a newer one",
        std::string(XvfbList) + xorgLog, true, {71}, 4711, "/usr/bin/sxhkd"},
+      {"a list cut off before a newer one",
+       "Printing all currently registered grabs\n"
+       "  Printing all registered grabs of client pid 9 x\n"
+       "  grab 0x1 (core), type 'KeyPress' on window 0x1\n"
+       "    detail 50 (mask 0), modifiersDetail 4 (mask 0)\n" +
+           xorgLog,
+       true, {71}, 4711, "/usr/bin/sxhkd"},
       {"a list the server has not finished", xorgLog + "Printing all currently registered grabs\n"
                                                        "  Printing all registered grabs of client pid 9 x\n",
        true, {71}, 4711, "/usr/bin/sxhkd"},
@@ -126,6 +137,32 @@ TEST(ServerGrabList, TakesTheLastCompleteListWhateverStandsBeforeEachLine) {
   }
 }
 
+TEST(ServerGrabList, EachGrabBelongsToTheClientWrittenLastBeforeIt) {
+  // A client whose credentials the server could not read, or whose command it
+  // could not, must not inherit the pid or the command of the one before it.
+  const auto grabs = ParseServerGrabList(
+      "Printing all currently registered grabs\n"
+      "  Printing all registered grabs of client pid 10 first --option\n"
+      "  grab 0x1 (core), type 'KeyPress' on window 0x1\n"
+      "    detail 10 (mask 0), modifiersDetail 4 (mask 0)\n"
+      "  GetLocalClientCreds() failed\n"
+      "  grab 0x2 (core), type 'KeyPress' on window 0x1\n"
+      "    detail 11 (mask 0), modifiersDetail 4 (mask 0)\n"
+      "  Printing all registered grabs of client pid 12 uid 1000 gid 1000\n"
+      "  grab 0x3 (core), type 'KeyPress' on window 0x1\n"
+      "    detail 12 (mask 0), modifiersDetail 4 (mask 0)\n"
+      "  Printing all registered grabs of client pid 13 last\n"
+      "  grab 0x4 (core), type 'KeyPress' on window 0x1\n"
+      "    detail 13 (mask 0), modifiersDetail 4 (mask 0)\n"
+      "End list of registered passive grabs\n");
+  ASSERT_TRUE(grabs);
+  std::vector<std::tuple<std::uint32_t, long, std::string>> found;
+  for (const TLoggedKeyGrab& grab : *grabs) found.emplace_back(grab.KeyCode, grab.Pid, grab.Command);
+  const std::vector<std::tuple<std::uint32_t, long, std::string>> expected = {
+      {10, 10, "first --option"}, {11, 0, ""}, {12, 12, ""}, {13, 13, "last"}};
+  EXPECT_EQ(found, expected);
+}
+
 TEST(ServerGrabList, AnyModifierOfTheCoreAndOfXInput2) {
   const auto grabs = ParseServerGrabList(
       "Printing all currently registered grabs\n"
@@ -169,6 +206,36 @@ TEST(ServerLog, TheDisplaysSocketsAmongTheSystemsOwn) {
   EXPECT_EQ(DisplaySocketInodes(table, 5), (std::set<unsigned long>{40020}));
   EXPECT_TRUE(DisplaySocketInodes(table, 1).empty());
   EXPECT_TRUE(DisplaySocketInodes("", 0).empty());
+}
+
+TEST(ServerLog, TailReadsOnlyWhatIsWrittenAfterItOpened) {
+  // A long-running Xorg's log is many megabytes, more than the tail keeps:
+  // the list asked for must be found after all of it, and an older list in it
+  // must not be taken.
+  qv::testing::TTempFolder folder;
+  const std::filesystem::path path = folder.Path() / "Xorg.0.log";
+  std::string old = std::string(XvfbList);
+  while (old.size() < (5u << 20)) old += "[  1234.001] (II) config/udev: Adding input device\n";
+  qv::testing::WriteBytes(path, old);
+  TLogTail tail(qv::testing::PathText(path));
+  ASSERT_TRUE(tail.IsOpen());
+  EXPECT_EQ(tail.Read(), "");
+  const std::string added =
+      "[  1234.567] Printing all currently registered grabs\n"
+      "[  1234.567]   Printing all registered grabs of client pid 4711 sxhkd\n"
+      "[  1234.567]   grab 0x1a00001 (core), type 'KeyPress' on window 0x1e3\n"
+      "[  1234.567]     detail 71 (mask 0), modifiersDetail 64 (mask 0)\n"
+      "[  1234.568] End list of registered passive grabs\n";
+  {
+    std::ofstream log(path, std::ios::binary | std::ios::app);
+    log << added;
+  }
+  EXPECT_EQ(tail.Read(), added);
+  const auto grabs = ParseServerGrabList(tail.Read());
+  ASSERT_TRUE(grabs);
+  ASSERT_EQ(grabs->size(), 1u);
+  EXPECT_EQ(grabs->front().KeyCode, 71u);
+  EXPECT_EQ(grabs->front().Pid, 4711);
 }
 
 }  // namespace

@@ -305,11 +305,15 @@ std::vector<TWriteCase> WriteCases() {
        [](TCustomIniFile& Ini) { Ini.EraseSection("a"); }, "[B]\ny=2\n"},
       {"DeleteKey removes duplicates too", "[A]\nx=1\nX=2\nk=3\n[a]\nx=4\n",
        [](TCustomIniFile& Ini) { Ini.DeleteKey("A", "x"); }, "[A]\nk=3\n[a]\n"},
+      // The characters at both ends of the surrogate pairs' range.
       {"a UTF-16 LE file stays UTF-16 LE", Utf16(u"[A]\r\nx=1\r\n", false),
-       [](TCustomIniFile& Ini) { Ini.WriteString("A", "\xC3\xBC", "\xF0\x9D\x84\x9E"); },
-       Utf16(u"[A]\r\nx=1\r\n\u00FC=\U0001D11E" + LB16, false)},
+       [](TCustomIniFile& Ini) {
+         Ini.WriteString("A", "\xC3\xBC", "\xEF\xBF\xBF\xF0\x90\x80\x80\xF0\x9D\x84\x9E\xF4\x8F\xBF\xBF");
+       },
+       Utf16(u"[A]\r\nx=1\r\n\u00FC=\uFFFF\U00010000\U0001D11E\U0010FFFF" + LB16, false)},
       {"a UTF-16 BE file stays UTF-16 BE", Utf16(u"[A]\r\nx=1\r\n", true),
-       [](TCustomIniFile& Ini) { Ini.WriteString("A", "x", "2"); }, Utf16(u"[A]\r\nx=2\r\n", true)},
+       [](TCustomIniFile& Ini) { Ini.WriteString("A", "x", "\xF0\x90\x80\x80"); },
+       Utf16(u"[A]\r\nx=\U00010000\r\n", true)},
       {"a UTF-8 BOM stays", "\xEF\xBB\xBF[A]\nx=1\n",
        [](TCustomIniFile& Ini) { Ini.WriteString("A", "x", "\xC3\xA4"); }, "\xEF\xBB\xBF[A]\nx=\xC3\xA4\n"},
       {"bytes of another code page survive in untouched lines", "[A]\n; caf\xE9\nx=1\n",

@@ -781,6 +781,24 @@ TEST_F(FormMainIdentifyTest, TheServersListNamesTheHeldRowsAndANoteLeavesTheLike
   EXPECT_EQ(View.ChangeStatus, "The X server named the holders of 1 of 1 held combinations");
   EXPECT_GE(View.OwnersChangedCount, 1);
 
+  // Asked again, the server names nobody for it: its earlier answer goes.
+  const std::string likely =
+      "Alt+Ctrl+T: held by another program; likely xterm (xbindkeys, /home/u/.xbindkeysrc line 3)";
+  Probe.Named.clear();
+  Form->Execute(aHotkeyListAskServer);
+  EXPECT_EQ(Form->OwnerText(19), likely);
+  EXPECT_EQ(View.ChangeStatus, "The X server named the holders of 0 of 1 held combinations");
+  // A holder seen receiving a press is not the server's to take back.
+  Form->Execute(aHotkeyListIdentify);
+  Probe.Presses = {Received(HotkeyOf(mcAltCtrl, 'T'), 815, "/usr/bin/sxhkd")};
+  Form->Identification().Tick();
+  Form->Identification().Closed();
+  const std::string received = "Alt+Ctrl+T: held by sxhkd (pid 815, /usr/bin/sxhkd); seen receiving it";
+  EXPECT_EQ(Form->OwnerText(19), received);
+  Form->Execute(aHotkeyListAskServer);
+  EXPECT_EQ(Probe.NameRequests, 4);
+  EXPECT_EQ(Form->OwnerText(19), received);
+
   // A later run that finds it free drops the exact owner with the hold.
   Probe.Held.clear();
   Form->Execute(aTestHotkeys);

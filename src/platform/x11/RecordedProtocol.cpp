@@ -1,5 +1,6 @@
 #include "platform/x11/RecordedProtocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv::platform::x11 {
@@ -151,6 +152,33 @@ std::optional<TKeyGrabRequest> DecodeKeyGrabRequest(std::span<const std::uint8_t
     decoded.Modifiers.push_back(Read<std::uint32_t>(request, modifiersAt + i * std::size_t{4}));
   }
   return decoded;
+}
+
+void TRecordedGrabs::Take(const TKeyGrabRequest& request, std::uint32_t client) {
+  if (!request.Release) {
+    for (const std::uint32_t modifiers : request.Modifiers) {
+      FGrabs[{request.XInput2, request.Device, request.KeyCode, modifiers}].insert(client);
+    }
+    return;
+  }
+  for (auto& [grab, holders] : FGrabs) {
+    if (grab.XInput2 != request.XInput2 || grab.Device != request.Device) continue;
+    if (request.KeyCode != AnyKeyCode && grab.KeyCode != request.KeyCode) continue;
+    const bool released = std::any_of(request.Modifiers.begin(), request.Modifiers.end(), [&grab](std::uint32_t set) {
+      return set == AnyModifierSet || set == grab.Modifiers;
+    });
+    if (released) holders.erase(client);
+  }
+}
+
+std::set<std::uint32_t> TRecordedGrabs::Holders(std::uint8_t keyCode, std::uint16_t mask) const {
+  std::set<std::uint32_t> clients;
+  for (const auto& [grab, holders] : FGrabs) {
+    const bool key = grab.KeyCode == keyCode || grab.KeyCode == AnyKeyCode;
+    const bool modifiers = grab.Modifiers == mask || grab.Modifiers == AnyModifierSet;
+    if (key && modifiers) clients.insert(holders.begin(), holders.end());
+  }
+  return clients;
 }
 
 }  // namespace qv::platform::x11

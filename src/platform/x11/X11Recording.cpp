@@ -411,17 +411,6 @@ class TX11PressObserver final : public IPressObserver {
   std::deque<TRecordedKeyPress> FTold;
 };
 
-// A key grab of a client: core or XInput 2 (on a device), key code (or every
-// key) and modifier set (or every one).
-struct TRecordedGrab {
-  bool XInput2 = false;
-  std::uint16_t Device = 0;
-  std::uint8_t KeyCode = 0;
-  std::uint32_t Modifiers = 0;
-
-  auto operator<=>(const TRecordedGrab&) const = default;
-};
-
 class TX11GrabRecorder final : public IGrabRecorder {
  public:
   // GrabKey and UngrabKey, and where there is XInput its passive grabs and
@@ -458,11 +447,8 @@ class TX11GrabRecorder final : public IGrabRecorder {
     }
     std::set<std::uint32_t> clients;
     for (const TKeyGrab& claim : FClaims(hotkey)) {
-      for (const auto& [grab, holders] : FGrabs) {
-        const bool key = grab.KeyCode == claim.KeyCode || grab.KeyCode == AnyKeyCode;
-        const bool mask = grab.Modifiers == claim.Mask || grab.Modifiers == AnyModifierSet;
-        if (key && mask) clients.insert(holders.begin(), holders.end());
-      }
+      const std::set<std::uint32_t> holders = FGrabs.Holders(claim.KeyCode, claim.Mask);
+      clients.insert(holders.begin(), holders.end());
     }
     std::vector<TNamedHolder> takers;
     for (const std::uint32_t client : clients) {
@@ -475,30 +461,14 @@ class TX11GrabRecorder final : public IGrabRecorder {
 
  private:
   void Take(const TKeyGrabRequest& request, std::uint32_t client) {
-    if (!request.Release) {
-      for (const std::uint32_t modifiers : request.Modifiers) {
-        FGrabs[{request.XInput2, request.Device, request.KeyCode, modifiers}].insert(client);
-      }
-      // Still this client's, now it has asked: its process id while it runs.
-      if (!FPids.count(client)) FPids.emplace(client, FRecord.ClientPid(client));
-      return;
-    }
-    // A release takes only grabs of its own kind, and of an XInput 2 grab
-    // those on the same device.
-    for (auto& [grab, holders] : FGrabs) {
-      if (grab.XInput2 != request.XInput2 || grab.Device != request.Device) continue;
-      if (request.KeyCode != AnyKeyCode && grab.KeyCode != request.KeyCode) continue;
-      const bool released = std::any_of(request.Modifiers.begin(), request.Modifiers.end(), [&grab](std::uint32_t set) {
-        return set == AnyModifierSet || set == grab.Modifiers;
-      });
-      if (released) holders.erase(client);
-    }
+    FGrabs.Take(request, client);
+    // Still this client's, now it has asked: its process id while it runs.
+    if (!request.Release && !FPids.count(client)) FPids.emplace(client, FRecord.ClientPid(client));
   }
 
   TRecordContext FRecord;
   std::function<std::vector<TKeyGrab>(const THotkey&)> FClaims;
-  // Who holds each grab, by the clients' resource-id base.
-  std::map<TRecordedGrab, std::set<std::uint32_t>> FGrabs;
+  TRecordedGrabs FGrabs;
   std::map<std::uint32_t, long> FPids;
 };
 
