@@ -1,5 +1,6 @@
 #include "ui/IdentifyController.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 
@@ -58,6 +59,7 @@ void TIdentifyController::Stop() {
 }
 
 void TIdentifyController::Close() {
+  FShown.clear();
   if (!Active()) return;
   FView.CloseIdentifyDialog();
   Stop();
@@ -92,7 +94,12 @@ void TIdentifyController::Seen(const platform::TObservedPress& press) {
   } else {
     cells[4] = NotHeldPressText;
   }
-  FView.AddIdentifyRow(cells);
+  // A combination pressed again has one row, updated and moved to the top.
+  const auto shown = std::find(FShown.begin(), FShown.end(), cells[0]);
+  const int replaces = shown == FShown.end() ? -1 : static_cast<int>(shown - FShown.begin());
+  if (shown != FShown.end()) FShown.erase(shown);
+  FShown.insert(FShown.begin(), cells[0]);
+  FView.PutIdentifyRowFirst(cells, replaces);
   FView.SetIdentifyStatus(FObserver->Notice());
   FEvents.Pressed(press);
 }
@@ -111,6 +118,9 @@ void TIdentifyController::KeepFromActingChanged(bool keep) {
   }
 }
 
-void TIdentifyController::Closed() { Stop(); }
+void TIdentifyController::Closed() {
+  FShown.clear();
+  Stop();
+}
 
 }  // namespace qv::ui

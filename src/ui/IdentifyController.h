@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/PressWatch.h"
 #include "ui/MainView.h"
@@ -52,6 +53,8 @@ class TIdentifyController {
   platform::IPressWatch* FWatch = nullptr;
   std::unique_ptr<platform::IPressObserver> FObserver;
   bool FKeepFromActing = true;
+  // The combinations of the dialog's rows, top first.
+  std::vector<std::string> FShown;
 };
 
 }  // namespace qv::ui

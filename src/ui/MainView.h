@@ -59,6 +59,8 @@ inline constexpr int IdentifyTickMilliseconds = 15;
 // One press in the identification dialog, in the order of IdentifyListColumns.
 inline constexpr int IdentifyColumnCount = 5;
 using TIdentifyRow = std::array<std::string, IdentifyColumnCount>;
+// The column of the holder's path, which may be long: its tooltip shows it whole.
+inline constexpr int IdentifyPathColumn = 3;
 
 // What the identification dialog says and offers when it opens.
 struct TIdentifyDialogRequest {
@@ -142,7 +144,9 @@ class IMainView {
   // tells it when the check box changes, and when the dialog closes.
   // Opens it with no rows, or brings the open one to the front.
   virtual void ShowIdentifyDialog(const TIdentifyDialogRequest& request) = 0;
-  virtual void AddIdentifyRow(const TIdentifyRow& row) = 0;
+  // Puts the row at the top and selects it; `replaces` is the index of the
+  // row it takes the place of (a combination pressed again), or -1.
+  virtual void PutIdentifyRowFirst(const TIdentifyRow& row, int replaces) = 0;
   // One line under the rows; empty hides it.
   virtual void SetIdentifyStatus(const std::string& text) = 0;
   // Closes it without calling back.

@@ -199,12 +199,10 @@ class CliOwnersTest : public ::testing::Test {
 
   TProcessResult Run(std::vector<std::string> args, const std::string& held = "Alt+Ctrl+T|Win+F12|Ctrl+Shift+A") {
     args.insert(args.begin(), BuildExecutable("quorvel-cli"));
-    return RunProcess(
-        args,
-        TEnvironment{{"QUORVEL_NULL_PROBE", held},
-                     {"HOME", Temp.Text("")},
-                     {"XDG_CONFIG_HOME", Temp.Text("config")},
-                     testing::OnlyThisTestsProcesses()});
+    return RunProcess(args, TEnvironment{{"QUORVEL_NULL_PROBE", held},
+                                         {"HOME", Temp.Text("")},
+                                         {"XDG_CONFIG_HOME", Temp.Text("config")},
+                                         testing::OnlyThisTestsProcesses()});
   }
 
   std::string I3Config() const { return Temp.Text("config") + "/i3/config"; }
@@ -261,11 +259,15 @@ TEST_F(CliOwnersTest, CheckNamesTheLikelyOwnerOrSaysThereIsNone) {
 TEST_F(CliOwnersTest, WhoListsTheHeldWithTheLikelyOwnerWhereTheSystemNamesNobody) {
   const TProcessResult text = Run({"who", "--list", "--chords", "all", "--groups", "all"});
   ASSERT_EQ(text.ExitCode, 0) << text.Err;
-  EXPECT_EQ(text.Out, "Alt+Ctrl+T: held by another program; not declared by a running program; declared for xterm "
-                      "(i3, " + I3Config() + " line 2), but i3 is not running\n"
-                      "Ctrl+Shift+A: held by another program; not declared by a known program\n"
-                      "Win+F12: held by another program; not declared by a running program; declared for Thunar: "
-                      "Open (KDE, " + KdeFile() + " line 3), but kglobalaccel is not running\n");
+  EXPECT_EQ(text.Out,
+            "Alt+Ctrl+T: held by another program; not declared by a running program; declared for xterm "
+            "(i3, " +
+                I3Config() +
+                " line 2), but i3 is not running\n"
+                "Ctrl+Shift+A: held by another program; not declared by a known program\n"
+                "Win+F12: held by another program; not declared by a running program; declared for Thunar: "
+                "Open (KDE, " +
+                KdeFile() + " line 3), but kglobalaccel is not running\n");
   EXPECT_NE(text.Err.find("note: this system does not name the programs that hold hotkeys"), std::string::npos)
       << text.Err;
 

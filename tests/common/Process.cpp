@@ -291,9 +291,15 @@ std::string ExecutableDir() {
 
 TEnvironment IsolatedSession(const std::string& display, const std::string& home) {
   const std::string folder = home.ends_with('/') ? home : home + "/";
-  return {{"DISPLAY", display},       {"HOME", home},           {"XDG_CONFIG_HOME", folder + "config"},
-          {"QUORVEL_NULL_PROBE", ""}, {"WAYLAND_DISPLAY", ""},  {"DBUS_SESSION_BUS_ADDRESS", ""},
-          {"XDG_RUNTIME_DIR", ""},    {"GSETTINGS_BACKEND", ""},     OnlyThisTestsProcesses()};
+  return {{"DISPLAY", display},
+          {"HOME", home},
+          {"XDG_CONFIG_HOME", folder + "config"},
+          {"QUORVEL_NULL_PROBE", ""},
+          {"WAYLAND_DISPLAY", ""},
+          {"DBUS_SESSION_BUS_ADDRESS", ""},
+          {"XDG_RUNTIME_DIR", ""},
+          {"GSETTINGS_BACKEND", ""},
+          OnlyThisTestsProcesses()};
 }
 
 TEnvironment::value_type OnlyThisTestsProcesses() {

@@ -130,7 +130,10 @@ class TFakeMainView : public ui::IMainView {
     IdentifyOpen = true;
     IdentifyRequests.push_back(request);
   }
-  void AddIdentifyRow(const ui::TIdentifyRow& row) override { IdentifyRows.push_back(row); }
+  void PutIdentifyRowFirst(const ui::TIdentifyRow& row, int replaces) override {
+    if (replaces >= 0) IdentifyRows.erase(IdentifyRows.begin() + replaces);
+    IdentifyRows.insert(IdentifyRows.begin(), row);
+  }
   void SetIdentifyStatus(const std::string& text) override { IdentifyStatus = text; }
   void CloseIdentifyDialog() override { IdentifyOpen = false; }
   void ShowError(const std::string& message) override { Errors.push_back(message); }

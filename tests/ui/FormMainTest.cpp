@@ -459,7 +459,8 @@ TEST_F(FormMainTest, ShortcutsFindTheirCommands) {
       {{MOD_CONTROL_FLAG, 'C'}, aHotkeyListCopy},
       {{MOD_CONTROL_FLAG, 'S'}, aHotkeyListSave},
   };
-  for (const auto& [shortCut, id] : table) EXPECT_EQ(Form->ActionForShortCut(shortCut), id) << ActionShortCutText(shortCut);
+  for (const auto& [shortCut, id] : table)
+    EXPECT_EQ(Form->ActionForShortCut(shortCut), id) << ActionShortCutText(shortCut);
   EXPECT_EQ(Form->ActionForShortCut({MOD_CONTROL_FLAG, 'Q'}), std::nullopt);
   EXPECT_EQ(ActionShortCutText({MOD_CONTROL_FLAG, '1'}), "Ctrl+1");
   EXPECT_EQ(ActionShortCutText({0, VK_F5_CODE}), "F5");
@@ -691,7 +692,8 @@ class FormMainIdentifyTest : public FormMainTest {
 };
 
 TEST_F(FormMainIdentifyTest, EachPressNamesItsReceiverInTheDialogAndInTheRows) {
-  const std::string likely = "Alt+Ctrl+T: held by another program; likely xterm (xbindkeys, /home/u/.xbindkeysrc line 3)";
+  const std::string likely =
+      "Alt+Ctrl+T: held by another program; likely xterm (xbindkeys, /home/u/.xbindkeysrc line 3)";
   EXPECT_EQ(Form->OwnerText(19), likely);
   EXPECT_TRUE(View.Actions[aHotkeyListIdentify].Enabled);
   Form->Execute(aHotkeyListIdentify);
@@ -714,20 +716,22 @@ TEST_F(FormMainIdentifyTest, EachPressNamesItsReceiverInTheDialogAndInTheRows) {
   // takes back what an earlier press said of it.
   View.Page = TPage::tabAbout;
   const int focused = View.FocusCount;
-  Probe.Presses = {Free(HotkeyOf(mcAltCtrl, 'Y')),
-                   Received(HotkeyOf(mcAltCtrl, 'T'), 4711, "/usr/bin/xbindkeys")};
+  Probe.Presses = {Free(HotkeyOf(mcAltCtrl, 'Y')), Received(HotkeyOf(mcAltCtrl, 'T'), 4711, "/usr/bin/xbindkeys")};
   Form->Identification().Tick();
   EXPECT_EQ(View.Page, TPage::tabMain) << "the results page shows the row";
   EXPECT_EQ(View.FocusCount, focused) << "the keyboard stays with the dialog";
   ASSERT_EQ(View.IdentifyRows.size(), 2u);
-  EXPECT_EQ(View.IdentifyRows[0], (TIdentifyRow{"Alt+Ctrl+Y", "", "", "", "not held (delivered to the focused window)"}));
-  EXPECT_EQ(View.IdentifyRows[1], (TIdentifyRow{"Alt+Ctrl+T", "xbindkeys", "4711", "/usr/bin/xbindkeys", "seen receiving it"}));
+  EXPECT_EQ(View.IdentifyRows[0],
+            (TIdentifyRow{"Alt+Ctrl+T", "xbindkeys", "4711", "/usr/bin/xbindkeys", "seen receiving it"}));
+  EXPECT_EQ(View.IdentifyRows[1],
+            (TIdentifyRow{"Alt+Ctrl+Y", "", "", "", "not held (delivered to the focused window)"}));
   EXPECT_EQ(View.CurrentRow, 19) << "the row of the last press is the current one";
   EXPECT_GE(View.OwnersChangedCount, 2);
   const std::string exact = "Alt+Ctrl+T: held by xbindkeys (pid 4711, /usr/bin/xbindkeys); seen receiving it";
   EXPECT_EQ(Form->OwnerText(19), exact);
   const std::string evidence = Form->OwnerEvidence(19);
-  EXPECT_EQ(evidence.rfind("Alt+Ctrl+T is held by xbindkeys (pid 4711, /usr/bin/xbindkeys); seen receiving it.\r\n", 0), 0u)
+  EXPECT_EQ(evidence.rfind("Alt+Ctrl+T is held by xbindkeys (pid 4711, /usr/bin/xbindkeys); seen receiving it.\r\n", 0),
+            0u)
       << evidence;
   EXPECT_NE(evidence.find("  file: /home/u/.xbindkeysrc line 3\r\n"), std::string::npos) << "the declaration stays";
 
@@ -741,6 +745,9 @@ TEST_F(FormMainIdentifyTest, EachPressNamesItsReceiverInTheDialogAndInTheRows) {
   Probe.Presses = {Free(HotkeyOf(mcAltCtrl, 'T'))};
   Form->Identification().Tick();
   EXPECT_EQ(Form->OwnerText(6), likely);
+  ASSERT_EQ(View.IdentifyRows.size(), 2u) << "the combination's row is updated, not added again";
+  EXPECT_EQ(View.IdentifyRows[0],
+            (TIdentifyRow{"Alt+Ctrl+T", "", "", "", "not held (delivered to the focused window)"}));
 
   // Closing the dialog ends the watch; nothing observes any more.
   Form->Identification().Closed();
@@ -749,7 +756,7 @@ TEST_F(FormMainIdentifyTest, EachPressNamesItsReceiverInTheDialogAndInTheRows) {
   EXPECT_TRUE(View.Actions[aHotkeyListAskServer].Enabled);
   Probe.Presses = {Received(HotkeyOf(mcAltCtrl, 'T'), 4711, "/usr/bin/xbindkeys")};
   Form->Identification().Tick();
-  EXPECT_EQ(View.IdentifyRows.size(), 3u);
+  EXPECT_EQ(View.IdentifyRows.size(), 2u) << "nothing is seen after the dialog closed";
 }
 
 TEST_F(FormMainIdentifyTest, WhereNothingCanBeObservedTheUserIsToldAndNoDialogOpens) {
@@ -802,8 +809,9 @@ TEST_F(FormMainIdentifyTest, TheServersListNamesTheHeldRowsAndANoteLeavesTheLike
   // A later run that finds it free drops the exact owner with the hold.
   Probe.Held.clear();
   Form->Execute(aTestHotkeys);
-  EXPECT_EQ(Form->OwnerText(19), "Alt+Ctrl+T: free; declared for xterm (xbindkeys, /home/u/.xbindkeysrc line 3), but "
-                                 "xbindkeys runs and did not get it");
+  EXPECT_EQ(Form->OwnerText(19),
+            "Alt+Ctrl+T: free; declared for xterm (xbindkeys, /home/u/.xbindkeysrc line 3), but "
+            "xbindkeys runs and did not get it");
   Form->Execute(aHotkeyListAskServer);
   ASSERT_EQ(View.Evidence.size(), 2u);
   EXPECT_EQ(View.Evidence[1], "No combination of the last test is held.\r\n");

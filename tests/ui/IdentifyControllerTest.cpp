@@ -28,9 +28,8 @@ class IdentifyControllerTest : public ::testing::Test {
   TFakeProbe Probe;
   std::vector<platform::TObservedPress> Seen;
   int Changes = 0;
-  TIdentifyController Controller{View,
-                                 {[this](const platform::TObservedPress& press) { Seen.push_back(press); },
-                                  [this] { ++Changes; }}};
+  TIdentifyController Controller{
+      View, {[this](const platform::TObservedPress& press) { Seen.push_back(press); }, [this] { ++Changes; }}};
 };
 
 TEST_F(IdentifyControllerTest, EachPressBecomesARowAndIsPassedOnUntilTheDialogCloses) {
@@ -53,12 +52,22 @@ TEST_F(IdentifyControllerTest, EachPressBecomesARowAndIsPassedOnUntilTheDialogCl
   EXPECT_TRUE(View.IdentifyRows.empty()) << "no press yet";
   Probe.Presses = {Free(HotkeyOf(mcAltCtrl, 'Y')), Received(HotkeyOf(mcAltCtrl, 'T'), 4711, "/usr/bin/xbindkeys")};
   Controller.Tick();
+  // The newest press on top.
   ASSERT_EQ(View.IdentifyRows.size(), 2u);
-  EXPECT_EQ(View.IdentifyRows[0], (TIdentifyRow{"Alt+Ctrl+Y", "", "", "", "not held (delivered to the focused window)"}));
-  EXPECT_EQ(View.IdentifyRows[1], (TIdentifyRow{"Alt+Ctrl+T", "xbindkeys", "4711", "/usr/bin/xbindkeys", "seen receiving it"}));
+  EXPECT_EQ(View.IdentifyRows[0],
+            (TIdentifyRow{"Alt+Ctrl+T", "xbindkeys", "4711", "/usr/bin/xbindkeys", "seen receiving it"}));
+  EXPECT_EQ(View.IdentifyRows[1],
+            (TIdentifyRow{"Alt+Ctrl+Y", "", "", "", "not held (delivered to the focused window)"}));
   ASSERT_EQ(Seen.size(), 2u);
   EXPECT_FALSE(Seen[0].Held);
   EXPECT_EQ(Seen[1].Holder.Pid, 4711);
+  // A combination pressed again keeps one row: updated and moved to the top.
+  Probe.Presses = {Received(HotkeyOf(mcAltCtrl, 'Y'), 99, "/usr/bin/sxhkd"), Free(HotkeyOf(mcAltCtrl, 'Y'))};
+  Controller.Tick();
+  ASSERT_EQ(View.IdentifyRows.size(), 2u);
+  EXPECT_EQ(View.IdentifyRows[0],
+            (TIdentifyRow{"Alt+Ctrl+Y", "", "", "", "not held (delivered to the focused window)"}));
+  EXPECT_EQ(View.IdentifyRows[1][0], "Alt+Ctrl+T");
 
   // Closing the dialog ends the watch; nothing observes any more.
   Controller.Closed();
@@ -68,7 +77,7 @@ TEST_F(IdentifyControllerTest, EachPressBecomesARowAndIsPassedOnUntilTheDialogCl
   Probe.Presses = {Received(HotkeyOf(mcAltCtrl, 'T'), 4711, "/usr/bin/xbindkeys")};
   Controller.Tick();
   EXPECT_EQ(View.IdentifyRows.size(), 2u);
-  EXPECT_EQ(Seen.size(), 2u);
+  EXPECT_EQ(Seen.size(), 4u);
 }
 
 TEST_F(IdentifyControllerTest, OneWatchAtATimeAndItsSettingsAndFailuresAreSaid) {

@@ -91,8 +91,8 @@ TEST(Win32Program, IsAWindowsProgramThatNeedsOnlySystemDlls) {
   ASSERT_FALSE(pe.Imports.empty());
   // Every Windows since 7 has these; MinGW's own runtime DLLs must not be needed.
   const std::vector<std::string> system = {"ADVAPI32.DLL", "COMCTL32.DLL", "COMDLG32.DLL", "GDI32.DLL",
-                                           "KERNEL32.DLL", "MSVCRT.DLL",   "NTDLL.DLL",    "OLE32.DLL",    "SHELL32.DLL",
-                                           "USER32.DLL",   "VERSION.DLL"};
+                                           "KERNEL32.DLL", "MSVCRT.DLL",   "NTDLL.DLL",    "OLE32.DLL",
+                                           "SHELL32.DLL",  "USER32.DLL",   "VERSION.DLL"};
   for (const std::string& dll : pe.Imports) {
     EXPECT_NE(std::find(system.begin(), system.end(), Upper(dll)), system.end()) << dll << " is not a system DLL";
   }

@@ -71,8 +71,9 @@ TIdentifyDialog::TIdentifyDialog(const TIdentifyDialogRequest& request, TEvents 
   FTimer->start();
 }
 
-void TIdentifyDialog::AddRow(const TIdentifyRow& row) {
-  const int index = FRows->rowCount();
+void TIdentifyDialog::PutRowFirst(const TIdentifyRow& row, int replaces) {
+  if (replaces >= 0 && replaces < FRows->rowCount()) FRows->removeRow(replaces);
+  const int index = 0;
   FRows->insertRow(index);
   for (int column = 0; column < IdentifyColumnCount; ++column) {
     auto* item = new QTableWidgetItem(QStr(row[static_cast<std::size_t>(column)]));
@@ -82,6 +83,7 @@ void TIdentifyDialog::AddRow(const TIdentifyRow& row) {
   }
   FRows->selectRow(index);
   FRows->scrollToItem(FRows->item(index, 0));
+  WidenColumnsToContents(FRows, {IdentifyPathColumn});
 }
 
 void TIdentifyDialog::SetStatus(const QString& text) {

@@ -25,7 +25,7 @@ class TIdentifyDialog final : public QDialog {
   };
   TIdentifyDialog(const TIdentifyDialogRequest& request, TEvents events, QWidget* parent);
 
-  void AddRow(const TIdentifyRow& row);
+  void PutRowFirst(const TIdentifyRow& row, int replaces);
   void SetStatus(const QString& text);
   // Closes the dialog without telling the controller.
   void CloseQuietly();

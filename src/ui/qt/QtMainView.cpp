@@ -413,6 +413,8 @@ void TQtMainView::SetGroupRows(const std::vector<TGroupRow>& rows) {
       FGroups->setItem(static_cast<int>(row), column, item);
     }
   }
+  // The key names run on; their tooltip has them whole.
+  WidenColumnsToContents(FGroups, {gcKeys});
 }
 
 void TQtMainView::SetHelpText(const std::string& text) {
@@ -581,8 +583,8 @@ void TQtMainView::ShowIdentifyDialog(const TIdentifyDialogRequest& request) {
   FIdentify->activateWindow();
 }
 
-void TQtMainView::AddIdentifyRow(const TIdentifyRow& row) {
-  if (FIdentify) FIdentify->AddRow(row);
+void TQtMainView::PutIdentifyRowFirst(const TIdentifyRow& row, int replaces) {
+  if (FIdentify) FIdentify->PutRowFirst(row, replaces);
 }
 
 void TQtMainView::SetIdentifyStatus(const std::string& text) {

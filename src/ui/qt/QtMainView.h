@@ -82,7 +82,7 @@ class TQtMainView final : public QMainWindow, public IMainView {
   void OwnersChanged() override;
   void SetCurrentResultRow(int row) override;
   void ShowIdentifyDialog(const TIdentifyDialogRequest& request) override;
-  void AddIdentifyRow(const TIdentifyRow& row) override;
+  void PutIdentifyRowFirst(const TIdentifyRow& row, int replaces) override;
   void SetIdentifyStatus(const std::string& text) override;
   void CloseIdentifyDialog() override;
   void Close() override;

@@ -49,7 +49,7 @@ void SetColumnWidths(QTableView* view, std::span<const TListColumn> columns) {
   }
 }
 
-void WidenColumnsToContents(QTableView* view) {
+void WidenColumnsToContents(QTableView* view, std::initializer_list<int> except) {
   // Measuring a text lays it out, which is slow next to everything else a run
   // of two thousand rows costs the list; a column repeats few texts, and each
   // is measured once.
@@ -58,6 +58,7 @@ void WidenColumnsToContents(QTableView* view) {
   // What the item delegate leaves beside the text on either side.
   const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
   for (int column = 0; column < model->columnCount(); ++column) {
+    if (std::find(except.begin(), except.end(), column) != except.end()) continue;
     QSet<QString> measured;
     int widest = 0;
     for (int row = 0; row < model->rowCount(); ++row) {

@@ -117,8 +117,8 @@ void TMainWindow::ShowIdentifyDialog(const TIdentifyDialogRequest& request) {
   FIdentify = std::make_unique<TIdentifyWindow>(FInstance, FWindow, request, std::move(events));
 }
 
-void TMainWindow::AddIdentifyRow(const TIdentifyRow& row) {
-  if (IdentifyWindow()) FIdentify->AddRow(row);
+void TMainWindow::PutIdentifyRowFirst(const TIdentifyRow& row, int replaces) {
+  if (IdentifyWindow()) FIdentify->PutRowFirst(row, replaces);
 }
 
 void TMainWindow::SetIdentifyStatus(const std::string& text) {

@@ -131,9 +131,10 @@ void TIdentifyWindow::BringToFront() {
   SetFocus(FList);
 }
 
-void TIdentifyWindow::AddRow(const TIdentifyRow& row) {
+void TIdentifyWindow::PutRowFirst(const TIdentifyRow& row, int replaces) {
   if (!FWindow) return;
-  const int index = ListView_GetItemCount(FList);
+  if (replaces >= 0) ListView_DeleteItem(FList, replaces);
+  const int index = 0;
   std::wstring first = Widen(row[0]);
   LVITEMW item{};
   item.mask = LVIF_TEXT;
@@ -179,7 +180,8 @@ LRESULT TIdentifyWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == KeepId && HIWORD(wParam) == BN_CLICKED) {
-        if (FEvents.KeepFromActingChanged) FEvents.KeepFromActingChanged(SendMessageW(FKeep, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        if (FEvents.KeepFromActingChanged)
+          FEvents.KeepFromActingChanged(SendMessageW(FKeep, BM_GETCHECK, 0, 0) == BST_CHECKED);
         SetFocus(FList);
         return 0;
       }
@@ -201,8 +203,7 @@ LRESULT TIdentifyWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
       FWindow = nullptr;
       return 0;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(FWindow, message, wParam, lParam);
 }

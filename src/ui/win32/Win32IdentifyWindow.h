@@ -34,7 +34,7 @@ class TIdentifyWindow {
   HWND List() const { return FList; }
   HWND KeepBox() const { return FKeep; }
   void BringToFront();
-  void AddRow(const TIdentifyRow& row);
+  void PutRowFirst(const TIdentifyRow& row, int replaces);
   void SetStatus(const std::string& text);
 
  private:

@@ -76,7 +76,7 @@ class TMainWindow final : public IMainView {
   void SetCurrentResultRow(int row) override;
   // The identification window: Win32Dialogs.cpp.
   void ShowIdentifyDialog(const TIdentifyDialogRequest& request) override;
-  void AddIdentifyRow(const TIdentifyRow& row) override;
+  void PutIdentifyRowFirst(const TIdentifyRow& row, int replaces) override;
   void SetIdentifyStatus(const std::string& text) override;
   void CloseIdentifyDialog() override;
   // The open identification window; nullptr when none is open.
