@@ -161,6 +161,7 @@ constexpr TNamedByWords NamedByWords[] = {
     {"named by the X server", "server"},
     {"seen receiving it", "received"},
     {"seen taking it", "taken"},
+    {"seen receiving Quorvel's press", "pressed"},
 };
 
 }  // namespace

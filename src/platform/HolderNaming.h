@@ -12,8 +12,9 @@
 namespace qv::platform {
 
 // How the system came to name a holder: the X server listed its grab, the
-// program was seen receiving a press of the combination, or seen taking it.
-enum TNamedBy { nbServer, nbReceived, nbTaken };
+// program was seen receiving a press of the combination, or seen taking it,
+// or seen receiving a press that Quorvel made itself.
+enum TNamedBy { nbServer, nbReceived, nbTaken, nbPressed };
 
 // A program that the system itself names as the holder of a combination.
 struct TNamedHolder {

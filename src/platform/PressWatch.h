@@ -4,6 +4,7 @@
 // observation is an object whose destruction ends it, and nothing outlives it.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,45 @@ class IGrabRecorder {
   virtual std::vector<TNamedHolder> TakersOf(const THotkey& hotkey) = 0;
 };
 
+// One key going down or up in a press that Quorvel makes itself.
+struct TKeyStroke {
+  // The virtual-key code.
+  std::uint8_t KeyCode = 0;
+  bool Down = true;
+  friend bool operator==(const TKeyStroke&, const TKeyStroke&) = default;
+};
+
+// What one press that Quorvel made showed.
+enum TOwnPressResult {
+  // The hook saw a program take the combination's message: Holder names it.
+  oprNamed,
+  // No hook reported the press in time: its holder is out of the hook's
+  // reach (a program with higher rights, or the system itself).
+  oprUnobserved,
+  // The user pressed a key or moved the mouse: nothing more is pressed.
+  oprInterrupted,
+};
+
+struct TOwnPress {
+  TOwnPressResult Result = oprUnobserved;
+  TNamedHolder Holder;
+};
+
+// Presses held combinations itself, with the observation set and every holder
+// kept from acting, from its creation to its destruction. Whatever it pressed
+// is up again when a press returns, and when it goes, however it goes.
+class IHotkeyPresser {
+ public:
+  virtual ~IHotkeyPresser() = default;
+  // Sends the strokes (the combination's press, from PressSequence) and waits
+  // at most `wait` for the program that takes the hotkey's message.
+  virtual TOwnPress Press(const THotkey& hotkey, const std::vector<TKeyStroke>& strokes,
+                          std::chrono::milliseconds wait) = 0;
+  // What the user should know about what the presses cannot see (one line);
+  // empty if nothing.
+  virtual std::string Notice() const { return {}; }
+};
+
 // How an observation treats the presses it sees.
 struct TObserveOptions {
   // Where the system allows it (see CanKeepHoldersFromActing), the holder
@@ -76,6 +116,17 @@ class IPressWatch {
   // outlive the recorder; the probe's own claims are not kept. Throws
   // EObservationUnavailable where the system cannot be watched.
   virtual std::unique_ptr<IGrabRecorder> RecordGrabs() = 0;
+  // Whether holders are named by pressing their combinations (PressHeld).
+  virtual bool NamesByPressing() const { return false; }
+  // The programs of this session that run with higher rights than this one
+  // (elevated), which no hook reaches; empty when none or unknown.
+  virtual std::vector<std::string> HigherRightsPrograms() { return {}; }
+  // Starts pressing held combinations. The watch must outlive the presser,
+  // which is used by the thread that created it. Throws
+  // EObservationUnavailable where the system cannot be pressed and watched.
+  virtual std::unique_ptr<IHotkeyPresser> PressHeld() {
+    throw EObservationUnavailable("this system names holders without pressing their combinations");
+  }
 };
 
 }  // namespace qv::platform
