@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <iostream>
+#include <set>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,19 +14,23 @@
 #include "model/HolderRecord.h"
 #include "model/HotkeyText.h"
 #include "model/OwnerText.h"
+#include "model/PressPlan.h"
 #include "model/ProbeSession.h"
 #include "model/TestRun.h"
 #include "model/clsKey.h"
 #include "model/owners/OwnerSources.h"
+#include "platform/Console.h"
 
 namespace qv::cli {
 
 CLI::App* AddWhoCommand(CLI::App& app, TWhoOptions& options) {
   CLI::App* command = app.add_subcommand("who", "Name the programs that hold the held combinations");
   command->add_flag("--list", options.List,
-                    "Probe the chosen combinations and ask the X server for its list of grabs: each held "
-                    "combination with the program that holds it. Without it: watch which program receives each "
-                    "combination you press");
+                    "Probe the chosen combinations and name the program that holds each held one: the X server's "
+                    "list of grabs, or on Windows a press of each held combination that its holder is kept from "
+                    "acting on. Without it: watch which program receives each combination you press");
+  command->add_flag("--yes", options.Yes,
+                    "With --list on Windows: press even when programs with higher rights run, without asking");
   command->add_option("--chords", options.Chords, "With --list: comma-separated chords, as for test");
   command->add_option("--groups", options.Groups, "With --list: comma-separated key groups, as for test");
   command->add_option("--count", options.Count, "Without --list: stop after this many presses (default 1)")
@@ -94,6 +100,84 @@ int RunWhoPressed(TCliContext& context, const TWhoOptions& options) {
   return ecDone;
 }
 
+// How long a press may take to reach its holder's queue before the holder
+// counts as one the hook cannot reach.
+constexpr std::chrono::milliseconds PressWait{1000};
+
+// Stops pressing when Ctrl+C is pressed (or the console closes): the press
+// under way finishes whole, and the presser puts everything up on its way out.
+class TStoppablePresser final : public platform::IHotkeyPresser {
+ public:
+  explicit TStoppablePresser(platform::IHotkeyPresser& presser) : FPresser(presser) {}
+  platform::TOwnPress Press(const platform::THotkey& hotkey, const std::vector<platform::TKeyStroke>& strokes,
+                            std::chrono::milliseconds wait) override {
+    if (FStop.Requested()) return {platform::oprInterrupted, {}};
+    return FPresser.Press(hotkey, strokes, wait);
+  }
+  bool Stopped() const { return FStop.Requested(); }
+
+ private:
+  platform::IHotkeyPresser& FPresser;
+  platform::TStopRequests FStop;
+};
+
+// What the presses of a run's held keys found: the holders named, and the
+// combinations that no hook reported.
+struct TPressNaming {
+  THeldKeyHolders Named;
+  std::set<std::pair<TModChord, int>> Unobserved;
+};
+
+// Presses the held keys where holders are named that way (Windows), after
+// saying what it presses and, where programs with higher rights run, asking.
+TPressNaming NameHoldersByPressing(TCliContext& context, const TWhoOptions& options, TProbeSession& session,
+                                   const TKeyList& list) {
+  TPressNaming result;
+  const TPressChoice choice = ChoosePresses(list);
+  if (choice.Press.empty()) return result;
+  context.Err << ProgramName << ": " << PressAnnouncement(choice) << std::endl;
+  const std::vector<std::string> higher = session.Watch().HigherRightsPrograms();
+  if (!higher.empty()) {
+    context.Err << ProgramName << ": " << HigherRightsWarning(higher) << "." << std::endl;
+    if (!options.Yes) {
+      context.Err << "Press them anyway? [y/N] " << std::flush;
+      std::string answer;
+      if (!std::getline(std::cin, answer) || (answer != "y" && answer != "Y" && answer != "yes")) {
+        context.Err << ProgramName << ": nothing was pressed (--yes presses without asking)" << std::endl;
+        return result;
+      }
+    }
+  }
+  TPressOutcome outcome;
+  {
+    std::unique_ptr<platform::IHotkeyPresser> presser;
+    try {
+      presser = session.Watch().PressHeld();
+    } catch (const platform::EObservationUnavailable& e) {
+      context.Note(std::string(e.what()) + "; the likely owners stand");
+      return result;
+    }
+    context.Note(presser->Notice());
+    TStoppablePresser stoppable(*presser);
+    outcome = PressChosen(choice, stoppable, PressWait);
+    if (outcome.Interrupted) {
+      context.Err << ProgramName << ": stopped "
+                  << (stoppable.Stopped() ? "as asked" : "at once: a key was pressed or the mouse moved") << "; "
+                  << choice.Press.size() - outcome.Keys.size() << " held combinations were not pressed" << std::endl;
+    }
+  }
+  for (std::size_t i = 0; i < outcome.Keys.size(); ++i) {
+    const TKey* key = outcome.Keys[i];
+    if (outcome.Answers[i].Result == platform::oprNamed) {
+      result.Named.Keys.push_back(key);
+      result.Named.Holders.push_back({outcome.Answers[i].Holder});
+    } else {
+      result.Unobserved.insert({key->ModChord(), key->KeyCode()});
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 int RunWho(TCliContext& context, const TWhoOptions& options) {
@@ -107,16 +191,24 @@ int RunWho(TCliContext& context, const TWhoOptions& options) {
   run.Run(list);
   context.Note(run.Notice());
 
+  const bool pressing = session.Watch().NamesByPressing();
   const THeldKeyHolders named = NameHeldKeyHolders(list, session.Namer());
   THolderRecord holders;
   holders.SetDeclared(run.TakeOwners());
   holders.SystemNamed(named);
-  context.Note(named.Note);
+  TPressNaming pressed;
+  if (pressing) {
+    pressed = NameHoldersByPressing(context, options, session, list);
+    holders.SystemNamed(pressed.Named);
+  } else {
+    context.Note(named.Note);
+  }
 
   Json document = Json::array();
   for (const TKey* key : named.Keys) {
     const TModChord chord = key->ModChord();
     const int keyCode = key->KeyCode();
+    const bool unobserved = pressed.Unobserved.count({chord, keyCode}) > 0;
     if (options.Format == "json") {
       const std::string combination = CombinationText(chord, keyCode);
       const std::vector<platform::TNamedHolder> holdersOfKey = holders.NamedHoldersOf(chord, keyCode);
@@ -125,8 +217,14 @@ int RunWho(TCliContext& context, const TWhoOptions& options) {
         if (!blocked.empty()) entry["altgr"] = AltGrJson(blocked);
         document.push_back(std::move(entry));
       };
-      if (holdersOfKey.empty()) add(UnnamedHolderJson(combination, holders.DeclaredOwnersOf(chord, keyCode)));
+      if (holdersOfKey.empty()) {
+        Json entry = UnnamedHolderJson(combination, holders.DeclaredOwnersOf(chord, keyCode));
+        if (unobserved) entry["how"] = "unobserved";
+        add(std::move(entry));
+      }
       for (const platform::TNamedHolder& holder : holdersOfKey) add(NamedHolderJson(combination, holder));
+    } else if (unobserved) {
+      context.Out << UnobservedPressLine(chord, keyCode) << '\n';
     } else {
       context.Out << holders.Line(chord, keyCode, true) << '\n';
     }

@@ -3,8 +3,10 @@
 //   who --list  probes the chosen combinations, then asks the system which
 //               programs hold the held ones. Where the system names a holder
 //               (the X server's own list of grabs) the answer is exact;
-//               elsewhere the likely owner from what programs declare stands,
-//               as test and check give it.
+//               on Windows Quorvel presses each held combination itself,
+//               with every holder kept from acting, and the hook names the
+//               program that takes it; elsewhere the likely owner from what
+//               programs declare stands, as test and check give it.
 //   who         watches which program receives each combination the user
 //               presses, until enough presses or the time is up.
 
@@ -28,6 +30,9 @@ struct TWhoOptions {
   // Let the holder act on an observed press where the system could keep it
   // from doing so (Windows).
   bool LetThrough = false;
+  // With --list where holders are named by pressing: go on without asking
+  // when programs with higher rights run.
+  bool Yes = false;
 };
 
 // Adds the command and its options to the command line's parser.

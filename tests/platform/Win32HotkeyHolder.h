@@ -26,9 +26,10 @@ enum THolderBitness { hbOwn, hbOther };
 class THotkeyHolder {
  public:
   // With `window`, it shows a window of its own, for key presses to go to.
+  // With `stall`, it takes no message once ready (see the tool).
   explicit THotkeyHolder(const std::vector<platform::THotkey>& hotkeys, bool window = false,
-                         THolderBitness bitness = hbOwn)
-      : FProcess(Arguments(hotkeys, window, bitness)) {}
+                         THolderBitness bitness = hbOwn, bool stall = false)
+      : FProcess(Arguments(hotkeys, window, bitness, stall)) {}
 
   // True once every hotkey is registered; false when one was refused.
   bool WaitUntilReady() { return FProcess.WaitForLine("ready", 60000); }
@@ -57,10 +58,11 @@ class THotkeyHolder {
 
  private:
   static std::vector<std::string> Arguments(const std::vector<platform::THotkey>& hotkeys, bool window,
-                                            THolderBitness bitness) {
+                                            THolderBitness bitness, bool stall) {
     const char* folder = bitness == hbOwn ? "" : sizeof(void*) == 8 ? "32-bit\\" : "64-bit\\";
     std::vector<std::string> argv{ExecutableDir() + folder + "win32_hotkey_holder.exe"};
     if (window) argv.push_back("--window");
+    if (stall) argv.push_back("--stall");
     for (const platform::THotkey& hotkey : hotkeys) argv.push_back(HolderArgument(hotkey));
     return argv;
   }

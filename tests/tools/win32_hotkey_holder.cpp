@@ -1,6 +1,6 @@
 // Holds global hotkeys for tests, the way another program on the desktop would.
 //
-//   win32_hotkey_holder [--window] MODS:VK...
+//   win32_hotkey_holder [--window] [--stall] MODS:VK...
 //
 // MODS are the RegisterHotKey modifier flags (Alt 1, Ctrl 2, Shift 4, Win 8),
 // VK the virtual-key code, each decimal or 0x-prefixed hex: 0x3:0x54 is Ctrl+Alt+T.
@@ -8,7 +8,9 @@
 // then "hotkey MODS:VK" (hex) for each WM_HOTKEY it takes from its queue, and
 // keeps them until standard input (when it is a pipe) reaches its end or the
 // process is ended. --window shows a window titled "win32_hotkey_holder PID" as
-// well, for key presses to go to. A hotkey that cannot be registered ends it at
+// well, for key presses to go to. --stall takes no message at all once ready,
+// the way a hung program (or one out of the hook's reach) holds its hotkeys:
+// their presses are never reported. A hotkey that cannot be registered ends it at
 // once with status 1; bad arguments with status 2.
 
 #include <windows.h>
@@ -47,9 +49,14 @@ bool ParseHotkey(const std::string& text, THeld& hotkey) {
 int main(int argc, char** argv) {
   std::vector<THeld> hotkeys;
   bool window = false;
+  bool stall = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--window") {
       window = true;
+      continue;
+    }
+    if (std::string(argv[i]) == "--stall") {
+      stall = true;
       continue;
     }
     THeld hotkey;
@@ -86,6 +93,14 @@ int main(int argc, char** argv) {
   std::printf("pid %lu\nready\n", static_cast<unsigned long>(GetCurrentProcessId()));
   std::fflush(stdout);
 
+  if (stall) {
+    if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) != FILE_TYPE_PIPE) Sleep(INFINITE);
+    char buffer[256];
+    DWORD read = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+    }
+    return 0;
+  }
   if (GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_PIPE) {
     const UINT_PTR mainThread = GetCurrentThreadId();
     const HANDLE watcher = CreateThread(nullptr, 0, qv::platform::win32::QuitWhenInputEnds, reinterpret_cast<LPVOID>(mainThread), 0, nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/SystemProbes.h"
+#include "platform/win32/Win32HotkeyPresser.h"
 #include "platform/win32/Win32PressObserver.h"
 
 namespace qv::platform {
@@ -73,6 +74,10 @@ bool TWin32HotkeyProbe::IsHeld(const THotkey& hotkey) {
 std::unique_ptr<IPressObserver> TWin32HotkeyProbe::ObservePresses(const TObserveOptions& options) {
   return CreateWin32PressObserver(options, NativeHookPlan());
 }
+
+std::vector<std::string> TWin32HotkeyProbe::HigherRightsPrograms() { return Win32HigherRightsPrograms(); }
+
+std::unique_ptr<IHotkeyPresser> TWin32HotkeyProbe::PressHeld() { return CreateWin32HotkeyPresser(NativeHookPlan()); }
 
 std::unique_ptr<IGrabRecorder> TWin32HotkeyProbe::RecordGrabs() { return CreateBlindWatch()->RecordGrabs(); }
 

@@ -27,6 +27,11 @@ class TWin32HotkeyProbe final : public IHotkeyProbe, public IPressWatch {
   bool CanKeepHoldersFromActing() const override { return true; }
   // Windows does not tell who registers a hotkey.
   std::unique_ptr<IGrabRecorder> RecordGrabs() override;
+  // Windows keeps no list of holders: they are named by pressing (see
+  // Win32HotkeyPresser.h).
+  bool NamesByPressing() const override { return true; }
+  std::vector<std::string> HigherRightsPrograms() override;
+  std::unique_ptr<IHotkeyPresser> PressHeld() override;
 
   // The id of every probe: the global atom of "gfHotKeyTestOnly", or 0 when
   // the atom could not be added.
