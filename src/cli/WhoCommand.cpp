@@ -69,6 +69,7 @@ int RunWhoPressed(TCliContext& context, const TWhoOptions& options) {
               << " seconds). " << PressWatchText("until then") << "; "
               << HolderActsText(observe.KeepHolderFromActing && canKeep, canKeep) << "." << std::endl;
   Json document = Json::array();
+  std::optional<TOwnerIndex> declared;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   int presses = 0;
   while (presses < options.Count) {
@@ -80,7 +81,26 @@ int RunWhoPressed(TCliContext& context, const TWhoOptions& options) {
     const TModChord chord = ModChordOf(press->Hotkey.Modifiers);
     const int keyCode = static_cast<int>(press->Hotkey.KeyCode);
     const std::string combination = CombinationText(chord, keyCode);
-    if (options.Format == "json") {
+    if (press->TakenByHook) {
+      // Its likely owners, from the declarations read once, at the first such press.
+      if (!declared) {
+        try {
+          const TOwnerSources sources = NativeOwnerSources();
+          declared = TOwnerIndex::Read(sources, TOwnerIndex::scAll);
+        } catch (const std::exception& e) {
+          context.Note(std::string("the likely owners cannot be read: ") + e.what());
+          declared = TOwnerIndex();
+        }
+      }
+      const std::vector<const TOwnerBinding*> likely = declared->OwnersOf(chord, keyCode);
+      if (options.Format == "json") {
+        Json entry = UnnamedHolderJson(combination, likely);
+        entry["how"] = "hook";
+        document.push_back(std::move(entry));
+      } else {
+        context.Out << combination << ": " << HookTakenText << "; " << OwnerSummary(true, likely) << std::endl;
+      }
+    } else if (options.Format == "json") {
       document.push_back(press->Held ? NamedHolderJson(combination, press->Holder) : NotHeldPressJson(combination));
     } else {
       context.Out << (press->Held ? NamedOwnerLine(chord, keyCode, {press->Holder})

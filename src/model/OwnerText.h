@@ -92,5 +92,8 @@ std::string PressWatchText(const std::string& until);
 std::string HolderActsText(bool keptFromActing, bool canKeepFromActing);
 // What is said of a press that no holder received.
 inline constexpr const char* NotHeldPressText = "not held (delivered to the focused window)";
+// A press that reached neither a holder nor the focused window (Windows).
+inline constexpr const char* HookTakenText =
+    "taken before any window received it: a low-level keyboard hook holds it";
 
 }  // namespace qv

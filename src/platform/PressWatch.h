@@ -24,6 +24,9 @@ struct TObservedPress {
   bool Held = false;
   // The program it was delivered to, when held.
   TNamedHolder Holder;
+  // Held, but taken before any window received it: a low-level keyboard hook
+  // holds it, and Holder names nobody (Windows).
+  bool TakenByHook = false;
 };
 
 // Watches which program receives each key press, from its creation to its

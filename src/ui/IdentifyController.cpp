@@ -84,7 +84,9 @@ void TIdentifyController::Seen(const platform::TObservedPress& press) {
   const int keyCode = static_cast<int>(press.Hotkey.KeyCode);
   TIdentifyRow cells;
   cells[0] = CombinationText(chord, keyCode);
-  if (press.Held) {
+  if (press.TakenByHook) {
+    cells[4] = HookTakenText;
+  } else if (press.Held) {
     cells[1] = NamedHolderProgram(press.Holder);
     cells[2] = press.Holder.Pid > 0 ? std::to_string(press.Holder.Pid) : std::string();
     cells[3] = press.Holder.Path;

@@ -142,5 +142,34 @@ TEST(Win32PressListIntegration, StopsAtOnceOnTheUsersKeyOrCtrlCAndLeavesNoKeyDow
   }
 }
 
+// who (watching the user's presses) with a program that holds Alt+Ctrl+K
+// through a low-level keyboard hook and swallows it: no window and no holder's
+// queue gets the press, which says that a hook took it. A free combination
+// pressed after it still goes to the focused window.
+TEST(Win32PressListIntegration, APressThatALowLevelHookTakesIsSaidToBeHookHeld) {
+  THotkeyHolder focus({}, true);
+  ASSERT_TRUE(focus.WaitUntilReady()) << focus.Output();
+  constexpr THotkey AltCtrlK{0x3, 0x4B};
+  THotkeyHolder hooked({AltCtrlK}, false, hbOwn, false, true);
+  ASSERT_TRUE(hooked.WaitUntilReady()) << hooked.Output();
+  TBackgroundProcess who({CliExecutable(), "who", "--count", "2", "--timeout", "60", "--format", "json"});
+  for (int i = 0; i < 300 && who.Output().find("press the combinations") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_NE(who.Output().find("press the combinations"), std::string::npos) << who.Output();
+  StartDetached({QV_XDOTOOL, "search", "--sync", "--onlyvisible", "--name", "^" + focus.WindowTitle() + "$",
+                 "windowfocus", "--sync", "sleep", "0.3", "key", "--window", "0", "ctrl+alt+k", "sleep", "1.5",
+                 "key", "--window", "0", "ctrl+alt+y"});
+  ASSERT_EQ(who.WaitForExit(60000), 0) << who.Output();
+  EXPECT_NE(hooked.Output().find("hooked 0x3:0x4B"), std::string::npos) << "the hook got it: " << hooked.Output();
+  const nlohmann::json list = nlohmann::json::parse(who.StandardOutput());
+  ASSERT_EQ(list.size(), 2u) << who.Output();
+  EXPECT_EQ(list[0]["combination"], "Alt+Ctrl+K");
+  EXPECT_EQ(list[0]["how"], "hook");
+  EXPECT_EQ(list[0]["held"], true);
+  EXPECT_TRUE(list[0]["pid"].is_null());
+  EXPECT_EQ(list[1]["combination"], "Alt+Ctrl+Y");
+  EXPECT_EQ(list[1]["held"], false);
+}
+
 }  // namespace
 }  // namespace qv::testing

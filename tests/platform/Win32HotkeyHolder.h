@@ -26,10 +26,11 @@ enum THolderBitness { hbOwn, hbOther };
 class THotkeyHolder {
  public:
   // With `window`, it shows a window of its own, for key presses to go to.
-  // With `stall`, it takes no message once ready (see the tool).
+  // With `stall`, it takes no message once ready; with `hook` it holds the
+  // combinations through a low-level keyboard hook (see the tool).
   explicit THotkeyHolder(const std::vector<platform::THotkey>& hotkeys, bool window = false,
-                         THolderBitness bitness = hbOwn, bool stall = false)
-      : FProcess(Arguments(hotkeys, window, bitness, stall)) {}
+                         THolderBitness bitness = hbOwn, bool stall = false, bool hook = false)
+      : FProcess(Arguments(hotkeys, window, bitness, stall, hook)) {}
 
   // True once every hotkey is registered; false when one was refused.
   bool WaitUntilReady() { return FProcess.WaitForLine("ready", 60000); }
@@ -58,11 +59,12 @@ class THotkeyHolder {
 
  private:
   static std::vector<std::string> Arguments(const std::vector<platform::THotkey>& hotkeys, bool window,
-                                            THolderBitness bitness, bool stall) {
+                                            THolderBitness bitness, bool stall, bool hook) {
     const char* folder = bitness == hbOwn ? "" : sizeof(void*) == 8 ? "32-bit\\" : "64-bit\\";
     std::vector<std::string> argv{ExecutableDir() + folder + "win32_hotkey_holder.exe"};
     if (window) argv.push_back("--window");
     if (stall) argv.push_back("--stall");
+    if (hook) argv.push_back("--hook");
     for (const platform::THotkey& hotkey : hotkeys) argv.push_back(HolderArgument(hotkey));
     return argv;
   }

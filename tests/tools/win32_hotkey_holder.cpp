@@ -1,6 +1,6 @@
 // Holds global hotkeys for tests, the way another program on the desktop would.
 //
-//   win32_hotkey_holder [--window] [--stall] MODS:VK...
+//   win32_hotkey_holder [--window] [--stall] [--hook] MODS:VK...
 //
 // MODS are the RegisterHotKey modifier flags (Alt 1, Ctrl 2, Shift 4, Win 8),
 // VK the virtual-key code, each decimal or 0x-prefixed hex: 0x3:0x54 is Ctrl+Alt+T.
@@ -10,7 +10,10 @@
 // process is ended. --window shows a window titled "win32_hotkey_holder PID" as
 // well, for key presses to go to. --stall takes no message at all once ready,
 // the way a hung program (or one out of the hook's reach) holds its hotkeys:
-// their presses are never reported. A hotkey that cannot be registered ends it at
+// their presses are never reported. --hook holds the combinations through a
+// low-level keyboard hook instead, as many programs do: it swallows their
+// presses, so that no window receives them, and prints "hooked MODS:VK" for
+// each. A hotkey that cannot be registered ends it at
 // once with status 1; bad arguments with status 2.
 
 #include <windows.h>
@@ -44,13 +47,42 @@ bool ParseHotkey(const std::string& text, THeld& hotkey) {
          ParseNumber(text.substr(colon + 1), hotkey.KeyCode) && hotkey.Modifiers <= 0xFFFF && hotkey.KeyCode <= 0xFF;
 }
 
+std::vector<THeld> gHooked;
+
+bool KeyDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+
+// Swallows the presses of the held combinations (with --hook).
+LRESULT CALLBACK SwallowHeld(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN || wParam == WM_KEYUP ||
+                            wParam == WM_SYSKEYUP)) {
+    const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    const unsigned long modifiers = (KeyDown(VK_MENU) ? MOD_ALT : 0) | (KeyDown(VK_CONTROL) ? MOD_CONTROL : 0) |
+                                    (KeyDown(VK_SHIFT) ? MOD_SHIFT : 0) |
+                                    (KeyDown(VK_LWIN) || KeyDown(VK_RWIN) ? MOD_WIN : 0);
+    for (const THeld& held : gHooked) {
+      if (held.KeyCode != event->vkCode || held.Modifiers != modifiers) continue;
+      if (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN) {
+        std::printf("hooked 0x%lX:0x%lX\n", held.Modifiers, held.KeyCode);
+        std::fflush(stdout);
+      }
+      return 1;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<THeld> hotkeys;
   bool window = false;
   bool stall = false;
+  bool hook = false;
   for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--hook") {
+      hook = true;
+      continue;
+    }
     if (std::string(argv[i]) == "--window") {
       window = true;
       continue;
@@ -71,7 +103,13 @@ int main(int argc, char** argv) {
   // message call creates.
   MSG message;
   PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-  for (std::size_t i = 0; i < hotkeys.size(); ++i) {
+  gHooked = hotkeys;
+  if (hook && !SetWindowsHookExW(WH_KEYBOARD_LL, SwallowHeld, GetModuleHandleW(nullptr), 0)) {
+    std::fprintf(stderr, "win32_hotkey_holder: cannot set the keyboard hook (system error %lu)\n",
+                 static_cast<unsigned long>(GetLastError()));
+    return 1;
+  }
+  for (std::size_t i = 0; i < hotkeys.size() && !hook; ++i) {
     const int id = static_cast<int>(i) + 1;
     if (!RegisterHotKey(nullptr, id, static_cast<UINT>(hotkeys[i].Modifiers), static_cast<UINT>(hotkeys[i].KeyCode))) {
       std::fprintf(stderr, "win32_hotkey_holder: cannot register 0x%lX:0x%lX (system error %lu)\n",

@@ -16,6 +16,59 @@ namespace {
 
 // How long the helper may take to hook the programs of its bitness.
 constexpr DWORD HelperStartMs = 10000;
+// How long a press the keyboard made may take to reach a holder or the
+// focused window before a low-level keyboard hook counts as having taken it.
+constexpr DWORD HookTakenMs = 500;
+
+bool IsModifier(DWORD key) {
+  switch (key) {
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_LSHIFT: case VK_RSHIFT:
+    case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU: case VK_LWIN: case VK_RWIN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::uint32_t ModifierFlag(DWORD key) {
+  switch (key) {
+    case VK_MENU: case VK_LMENU: case VK_RMENU: return MOD_ALT;
+    case VK_CONTROL: case VK_LCONTROL: case VK_RCONTROL: return MOD_CONTROL;
+    case VK_SHIFT: case VK_LSHIFT: case VK_RSHIFT: return MOD_SHIFT;
+    default: return MOD_WIN;
+  }
+}
+
+// The presses of the keyboard itself (not injected), as the observation's
+// low-level hook saw them, before any other low-level hook: it is set last,
+// and the system calls the last one first. One observation runs at a time.
+struct TKeyboardPress {
+  std::uint32_t Modifiers;
+  std::uint32_t KeyCode;
+  DWORD Tick;
+};
+std::deque<TKeyboardPress> gKeyboardPresses;
+// The keys the hook saw down, by virtual key: a held key repeats.
+bool gKeyDown[256] = {};
+
+LRESULT CALLBACK KeyboardPressWatch(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const auto* event = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+    const DWORD key = event->vkCode & 0xFF;
+    const bool down = wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN;
+    const bool repeat = down && gKeyDown[key];
+    gKeyDown[key] = down;
+    if (down && !repeat && !IsModifier(key) && !(event->flags & LLKHF_INJECTED)) {
+      std::uint32_t modifiers = 0;
+      for (const DWORD modifier : {VK_LMENU, VK_RMENU, VK_LCONTROL, VK_RCONTROL, VK_LSHIFT, VK_RSHIFT, VK_LWIN,
+                                   VK_RWIN, VK_MENU, VK_CONTROL, VK_SHIFT}) {
+        if (gKeyDown[modifier]) modifiers |= ModifierFlag(modifier);
+      }
+      gKeyboardPresses.push_back({modifiers, key, GetTickCount()});
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 std::string SystemErrorText(DWORD error) {
   return error != 0 ? " (system error " + std::to_string(error) + ")" : std::string();
@@ -71,6 +124,14 @@ class TWin32PressObserver final : public IPressObserver {
       if (options.KeepHolderFromActing) SetPropW(FWindow, KeepFromActingProperty, reinterpret_cast<HANDLE>(1));
       if (plan.HookHere) SetHook(plan.Folder);
       if (!plan.Helper.empty()) StartHelper(plan.Folder, plan.Helper, plan.HookHere);
+      // Last, so that it is called first.
+      gKeyboardPresses.clear();
+      std::fill(std::begin(gKeyDown), std::end(gKeyDown), false);
+      FKeyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardPressWatch, GetModuleHandleW(nullptr), 0);
+      if (!FKeyboardHook) {
+        FNotice += std::string(FNotice.empty() ? "" : "; ") +
+                   "combinations taken by a low-level keyboard hook cannot be seen" + SystemErrorText(GetLastError());
+      }
     } catch (...) {
       Release();
       throw;
@@ -91,14 +152,34 @@ class TWin32PressObserver final : public IPressObserver {
         if (report.Kind != prHotkey && report.Kind != prKeyDown) continue;
         TObservedPress press;
         press.Hotkey = {static_cast<std::uint16_t>(report.Modifiers), report.KeyCode};
+        // The keyboard's press of it reached a holder or a window.
+        const auto reached = std::find_if(gKeyboardPresses.begin(), gKeyboardPresses.end(), [&](const auto& p) {
+          return p.Modifiers == report.Modifiers && p.KeyCode == report.KeyCode;
+        });
+        if (reached != gKeyboardPresses.end()) gKeyboardPresses.erase(reached);
         press.Held = report.Kind == prHotkey;
         if (press.Held) press.Holder = ProcessHolder(report.ProcessId);
+        return press;
+      }
+      // A press of the keyboard that reached nobody in time.
+      if (!gKeyboardPresses.empty() && GetTickCount() - gKeyboardPresses.front().Tick >= HookTakenMs) {
+        const TKeyboardPress taken = gKeyboardPresses.front();
+        gKeyboardPresses.pop_front();
+        TObservedPress press;
+        press.Hotkey = {static_cast<std::uint16_t>(taken.Modifiers), taken.KeyCode};
+        press.Held = true;
+        press.TakenByHook = true;
         return press;
       }
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
-      Pump(static_cast<DWORD>(left.count()));
+      DWORD wait = static_cast<DWORD>(left.count());
+      if (!gKeyboardPresses.empty()) {
+        const DWORD age = GetTickCount() - gKeyboardPresses.front().Tick;
+        wait = std::min<DWORD>(wait, age >= HookTakenMs ? 0 : HookTakenMs - age);
+      }
+      Pump(wait);
     }
   }
 
@@ -112,6 +193,9 @@ class TWin32PressObserver final : public IPressObserver {
  private:
   // Undoes whatever was set up, in reverse.
   void Release() {
+    if (FKeyboardHook) UnhookWindowsHookEx(FKeyboardHook);
+    FKeyboardHook = nullptr;
+    gKeyboardPresses.clear();
     EndHelper();
     if (FHook) UnhookWindowsHookEx(FHook);
     FHook = nullptr;
@@ -273,6 +357,7 @@ class TWin32PressObserver final : public IPressObserver {
   HWND FWindow = nullptr;
   HMODULE FLibrary = nullptr;
   HHOOK FHook = nullptr;
+  HHOOK FKeyboardHook = nullptr;
   THandle FHelper;
   THandle FHelperInput;
   std::deque<TPressReport> FReports;
