@@ -179,7 +179,13 @@ TPressNaming NameHoldersByPressing(TCliContext& context, const TWhoOptions& opti
     }
     context.Note(presser->Notice());
     TStoppablePresser stoppable(*presser);
-    outcome = PressChosen(choice, stoppable, PressWait);
+    try {
+      outcome = PressChosen(choice, stoppable, PressWait);
+    } catch (const platform::EObservationUnavailable& e) {
+      // The presser has put up what went down; the likely owners stand.
+      context.Note(std::string(e.what()) + "; the likely owners stand");
+      return result;
+    }
     if (outcome.Interrupted) {
       context.Err << ProgramName << ": stopped "
                   << (stoppable.Stopped() ? "as asked" : "at once: a key was pressed or the mouse moved") << "; "

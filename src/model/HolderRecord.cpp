@@ -47,9 +47,9 @@ int THolderRecord::SystemNamed(const THeldKeyHolders& named) {
 void THolderRecord::PressSeen(const platform::TObservedPress& press) {
   const TModChord chord = ModChordOf(press.Hotkey.Modifiers);
   const int keyCode = static_cast<int>(press.Hotkey.KeyCode);
-  // A hook that took it names no program: the likely owners stand.
-  if (press.TakenByHook) return;
-  SetNamed(chord, keyCode, press.Held ? std::vector<platform::TNamedHolder>{press.Holder}
+  // A low-level hook took it before any holder could: it names no program, and
+  // the likely owners stand.
+  SetNamed(chord, keyCode, press.Held && !press.TakenByHook ? std::vector<platform::TNamedHolder>{press.Holder}
                                       : std::vector<platform::TNamedHolder>());
 }
 

@@ -47,7 +47,8 @@ class THolderRecord {
   // named a holder for.
   int SystemNamed(const THeldKeyHolders& named);
   // A press was seen: a held one names its receiver, one delivered to the
-  // focused window says that nobody holds the combination.
+  // focused window says that nobody holds the combination, and one that a
+  // low-level keyboard hook took names nobody (the likely owners stand).
   void PressSeen(const platform::TObservedPress& press);
   // The holders of the combination as seen in the act (taking it), replacing
   // what was named; none forgets them.

@@ -93,6 +93,15 @@ TEST_F(HolderRecordTest, TheServersAnswerLastsAsLongAsTheServerGivesItAndAPressA
   Record.PressSeen({HotkeyOf(mcAltCtrl, 'T'), false, {}});
   EXPECT_TRUE(Record.NamedHoldersOf(mcAltCtrl, 'T').empty());
 
+  // Taken by a low-level keyboard hook before any holder got it: the program
+  // named before no longer counts, and the likely owner stands.
+  Record.PressSeen({HotkeyOf(mcAltCtrl, 'T'), true, Receiver});
+  platform::TObservedPress hooked{HotkeyOf(mcAltCtrl, 'T'), true, {}};
+  hooked.TakenByHook = true;
+  Record.PressSeen(hooked);
+  EXPECT_TRUE(Record.NamedHoldersOf(mcAltCtrl, 'T').empty());
+  EXPECT_NE(LineOfT().find("likely xterm"), std::string::npos) << LineOfT();
+
   // Seen taking it, then no taker: the likely owner again.
   Record.SetNamed(mcAltCtrl, 'T', {{815, "", "/usr/bin/sxhkd", platform::nbTaken, ""}});
   EXPECT_EQ(LineOfT(), "Alt+Ctrl+T: held by sxhkd (pid 815, /usr/bin/sxhkd); seen taking it");

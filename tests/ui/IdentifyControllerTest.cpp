@@ -71,6 +71,20 @@ TEST_F(IdentifyControllerTest, EachPressBecomesARowAndIsPassedOnUntilTheDialogCl
   EXPECT_EQ(Seen.size(), 2u);
 }
 
+TEST_F(IdentifyControllerTest, APressTakenByALowLevelHookSaysSoAndNamesNoProgram) {
+  Controller.Open(Probe, "Identify by Pressing");
+  platform::TObservedPress hooked{HotkeyOf(mcAltCtrl, 'K'), true, {}};
+  hooked.TakenByHook = true;
+  Probe.Presses = {hooked};
+  Controller.Tick();
+  ASSERT_EQ(View.IdentifyRows.size(), 1u);
+  EXPECT_EQ(View.IdentifyRows[0], (TIdentifyRow{"Alt+Ctrl+K", "", "", "",
+                                                "taken before any window received it: a low-level keyboard hook "
+                                                "holds it"}));
+  ASSERT_EQ(Seen.size(), 1u);
+  EXPECT_TRUE(Seen[0].TakenByHook);
+}
+
 TEST_F(IdentifyControllerTest, OneWatchAtATimeAndItsSettingsAndFailuresAreSaid) {
   Probe.KeepsHoldersFromActing = true;
   Probe.ObserverNotice = "only 32-bit programs can be watched";
