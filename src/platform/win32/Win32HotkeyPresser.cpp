@@ -101,9 +101,10 @@ class TWin32HotkeyPresser final : public IHotkeyPresser {
       if (left.count() <= 0) return answer;
       const std::optional<TObservedPress> press = FObserver->NextPress(left);
       if (!press) continue;
-      // A free combination's key going down in the window, or a late report
-      // of another press, says nothing about this one.
-      if (press->Held && press->Hotkey.Modifiers == hotkey.Modifiers && press->Hotkey.KeyCode == hotkey.KeyCode) {
+      // A free combination's key going down in the window, a late report of
+      // another press, or a press of the keyboard (the user's, which stops
+      // the presses anyway) says nothing about this one.
+      if (press->Held && !press->TakenByHook && press->Hotkey.Modifiers == hotkey.Modifiers && press->Hotkey.KeyCode == hotkey.KeyCode) {
         answer.Result = oprNamed;
         answer.Holder = press->Holder;
         answer.Holder.NamedBy = nbPressed;
