@@ -18,10 +18,10 @@ struct TModifierKey {
 };
 // The order in which they go down; they go up the other way round.
 constexpr TModifierKey ModifierKeys[] = {
-    {ModCtrl, 0x11},  // VK_CONTROL
-    {ModAlt, 0x12},   // VK_MENU
-    {ModShift, 0x10}, // VK_SHIFT
-    {ModWin, 0x5B},   // VK_LWIN
+    {ModCtrl, 0x11},   // VK_CONTROL
+    {ModAlt, 0x12},    // VK_MENU
+    {ModShift, 0x10},  // VK_SHIFT
+    {ModWin, 0x5B},    // VK_LWIN
 };
 
 std::string CombinationList(const std::vector<const TKey*>& keys) {
@@ -37,14 +37,14 @@ std::string CombinationList(const std::vector<const TKey*>& keys) {
 
 const std::vector<TNeverPressed>& NeverPressedCombinations() {
   static const std::vector<TNeverPressed> list{
-      {{ModWin, 0x4C}, "locks the computer"},                                     // Win+L
-      {{ModCtrl | ModAlt, 0x2E}, "opens the security screen (lock, sign out)"},   // Ctrl+Alt+Del
+      {{ModWin, 0x4C}, "locks the computer"},                                       // Win+L
+      {{ModCtrl | ModAlt, 0x2E}, "opens the security screen (lock, sign out)"},     // Ctrl+Alt+Del
       {{ModCtrl | ModAlt, 0x23}, "opens the security screen of a remote session"},  // Ctrl+Alt+End
-      {{ModCtrl | ModShift, 0x1B}, "opens Task Manager"},                          // Ctrl+Shift+Esc
-      {{ModWin | ModCtrl | ModShift, 0x42}, "resets the graphics driver"},       // Win+Ctrl+Shift+B
-      {{ModAlt | ModShift, 0x2C}, "turns high contrast on or off"},               // Alt+Shift+Print Screen
-      {{ModAlt | ModShift, 0x90}, "turns Mouse Keys on or off"},                  // Alt+Shift+Num Lock
-      {{ModWin | ModCtrl, 0x0D}, "turns Narrator on or off"},                     // Win+Ctrl+Enter
+      {{ModCtrl | ModShift, 0x1B}, "opens Task Manager"},                           // Ctrl+Shift+Esc
+      {{ModWin | ModCtrl | ModShift, 0x42}, "resets the graphics driver"},          // Win+Ctrl+Shift+B
+      {{ModAlt | ModShift, 0x2C}, "turns high contrast on or off"},                 // Alt+Shift+Print Screen
+      {{ModAlt | ModShift, 0x90}, "turns Mouse Keys on or off"},                    // Alt+Shift+Num Lock
+      {{ModWin | ModCtrl, 0x0D}, "turns Narrator on or off"},                       // Win+Ctrl+Enter
   };
   return list;
 }
@@ -107,8 +107,8 @@ TPressOutcome PressChosen(const TPressChoice& choice, platform::IHotkeyPresser& 
 
 std::string PressAnnouncement(const TPressChoice& choice) {
   const std::size_t count = choice.Press.size();
-  std::string text = "Quorvel will now press " + std::to_string(count) + " held combination" +
-                     (count == 1 ? "" : "s") + " itself, one after another: " + CombinationList(choice.Press) +
+  std::string text = "Quorvel will now press " + std::to_string(count) + " held combination" + (count == 1 ? "" : "s") +
+                     " itself, one after another: " + CombinationList(choice.Press) +
                      ". The programs that hold them are kept from acting on these presses; a hook in every "
                      "program with windows reports only which program takes each one, and is removed at the end. "
                      "Pressing a key or moving the mouse stops it at once.";

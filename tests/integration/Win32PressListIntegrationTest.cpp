@@ -41,8 +41,8 @@ void StartDetached(const std::vector<std::string>& argv) {
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
   const std::string program = argv.front();
-  ASSERT_TRUE(CreateProcessW(std::wstring(program.begin(), program.end()).c_str(), commandLine.data(), nullptr,
-                             nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+  ASSERT_TRUE(CreateProcessW(std::wstring(program.begin(), program.end()).c_str(), commandLine.data(), nullptr, nullptr,
+                             FALSE, 0, nullptr, nullptr, &startup, &info))
       << program << ": system error " << GetLastError();
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
@@ -156,9 +156,10 @@ TEST(Win32PressListIntegration, APressThatALowLevelHookTakesIsSaidToBeHookHeld) 
   for (int i = 0; i < 300 && who.Output().find("press the combinations") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_NE(who.Output().find("press the combinations"), std::string::npos) << who.Output();
-  StartDetached({QV_XDOTOOL, "search", "--sync", "--onlyvisible", "--name", "^" + focus.WindowTitle() + "$",
-                 "windowfocus", "--sync", "sleep", "0.3", "key", "--window", "0", "ctrl+alt+k", "sleep", "1.5",
-                 "key", "--window", "0", "ctrl+alt+y"});
+  StartDetached({QV_XDOTOOL,    "search",     "--sync", "--onlyvisible", "--name", "^" + focus.WindowTitle() + "$",
+                 "windowfocus", "--sync",     "sleep",  "0.3",           "key",    "--window",
+                 "0",           "ctrl+alt+k", "sleep",  "1.5",           "key",    "--window",
+                 "0",           "ctrl+alt+y"});
   ASSERT_EQ(who.WaitForExit(60000), 0) << who.Output();
   EXPECT_NE(hooked.Output().find("hooked 0x3:0x4B"), std::string::npos) << "the hook got it: " << hooked.Output();
   const nlohmann::json list = nlohmann::json::parse(who.StandardOutput());

@@ -27,12 +27,10 @@ TEST(PressPlanTest, TheSystemsOwnCombinationsAreNeverPressedWithOrWithoutMoreMod
     bool Never;
   };
   const TCase cases[] = {
-      {mcWin, 'L', true},              {mcShiftWin, 'L', true},          {mcAltCtrl, 0x2E, true},
-      {mcAltCtrlShift, 0x2E, true},    {mcCtrlShift, 0x1B, true},        {mcCtrlShiftWin, 'B', true},
-      {mcAltCtrl, 0x23, true},         {mcAltShift, 0x2C, true},         {mcCtrlWin, 0x0D, true},
-      {mcNone, 'L', false},            {mcAltCtrl, 'L', false},          {mcCtrl, 0x2E, false},
-      {mcCtrlWin, 'B', false},         {mcAltCtrl, 'T', false},          {mcWin, 'K', false},
-      {mcShift, 0x1B, false},
+      {mcWin, 'L', true},        {mcShiftWin, 'L', true},     {mcAltCtrl, 0x2E, true}, {mcAltCtrlShift, 0x2E, true},
+      {mcCtrlShift, 0x1B, true}, {mcCtrlShiftWin, 'B', true}, {mcAltCtrl, 0x23, true}, {mcAltShift, 0x2C, true},
+      {mcCtrlWin, 0x0D, true},   {mcNone, 'L', false},        {mcAltCtrl, 'L', false}, {mcCtrl, 0x2E, false},
+      {mcCtrlWin, 'B', false},   {mcAltCtrl, 'T', false},     {mcWin, 'K', false},     {mcShift, 0x1B, false},
   };
   for (const TCase& c : cases) {
     const THotkey hotkey = HotkeyOf(c.Chord, c.KeyCode);
@@ -83,10 +81,20 @@ TEST(PressPlanTest, APressPutsEveryKeyDownUpAgainAndHidesLoneModifiersBehindTheS
   const TCase cases[] = {
       // Ctrl+Alt+Shift+Win+T: Ctrl, Alt, Shift, Win down; T; spare; up the other way round.
       {{0xF, 'T'},
-       {{0x11, true}, {0x12, true}, {0x10, true}, {0x5B, true}, {'T', true}, {'T', false},
-        {SpareKeyCode, true}, {SpareKeyCode, false}, {0x5B, false}, {0x10, false}, {0x12, false}, {0x11, false}}},
-      {{0x1, 0x73}, {{0x12, true}, {0x73, true}, {0x73, false}, {SpareKeyCode, true}, {SpareKeyCode, false},
-                     {0x12, false}}},
+       {{0x11, true},
+        {0x12, true},
+        {0x10, true},
+        {0x5B, true},
+        {'T', true},
+        {'T', false},
+        {SpareKeyCode, true},
+        {SpareKeyCode, false},
+        {0x5B, false},
+        {0x10, false},
+        {0x12, false},
+        {0x11, false}}},
+      {{0x1, 0x73},
+       {{0x12, true}, {0x73, true}, {0x73, false}, {SpareKeyCode, true}, {SpareKeyCode, false}, {0x12, false}}},
       // No modifier, nothing to hide.
       {{0x0, 0x7B}, {{0x7B, true}, {0x7B, false}}},
   };

@@ -58,9 +58,10 @@ class TWin32HotkeyPresser final : public IHotkeyPresser {
       FKeyboardHook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardWatch, GetModuleHandleW(nullptr), 0);
       FMouseHook = SetWindowsHookExW(WH_MOUSE_LL, MouseWatch, GetModuleHandleW(nullptr), 0);
       if (!FKeyboardHook || !FMouseHook) {
-        throw EObservationUnavailable("cannot press combinations: the system refused to tell the user's own "
-                                      "input from the presses (system error " +
-                                      std::to_string(GetLastError()) + ")");
+        throw EObservationUnavailable(
+            "cannot press combinations: the system refused to tell the user's own "
+            "input from the presses (system error " +
+            std::to_string(GetLastError()) + ")");
       }
     } catch (...) {
       Release();
@@ -104,7 +105,8 @@ class TWin32HotkeyPresser final : public IHotkeyPresser {
       // A free combination's key going down in the window, a late report of
       // another press, or a press of the keyboard (the user's, which stops
       // the presses anyway) says nothing about this one.
-      if (press->Held && !press->TakenByHook && press->Hotkey.Modifiers == hotkey.Modifiers && press->Hotkey.KeyCode == hotkey.KeyCode) {
+      if (press->Held && !press->TakenByHook && press->Hotkey.Modifiers == hotkey.Modifiers &&
+          press->Hotkey.KeyCode == hotkey.KeyCode) {
         answer.Result = oprNamed;
         answer.Holder = press->Holder;
         answer.Holder.NamedBy = nbPressed;
