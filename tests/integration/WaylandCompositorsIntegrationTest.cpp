@@ -54,9 +54,13 @@ class WaylandCompositorsIntegration : public testing::TPrivateXServerTest {
     }
   }
 
+  // Whole at once, as the compositors' own settings are saved: a watch that
+  // reads meanwhile sees the old file or the new one, never half of it.
   void Write(const std::string& place, const std::string& text) {
     std::filesystem::create_directories((Home / place).parent_path());
-    testing::WriteBytes(Home / place, text);
+    const std::filesystem::path written = Home / (place + ".new");
+    testing::WriteBytes(written, text);
+    std::filesystem::rename(written, Home / place);
   }
 
   // A program that the process table lists under the compositor's name.

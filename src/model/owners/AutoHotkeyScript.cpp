@@ -652,8 +652,8 @@ void TScriptReading::Include(std::string_view written, bool again, const std::st
     return;
   }
   // Version 2 may quote it; "*i " ignores a file that cannot be read.
-  if (const std::optional<std::string> literal = QuotedLiteral(written)) written = *literal;
   std::string text(written);
+  if (const std::optional<std::string> literal = QuotedLiteral(written)) text = *literal;
   const bool ignoreFailure = StartsWithText(text, "*i ");
   if (ignoreFailure) text = std::string(TrimView(std::string_view(text).substr(3)));
   std::vector<std::string> candidates;
