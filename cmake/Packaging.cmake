@@ -50,6 +50,8 @@ if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME "Quorvel-${QV_PRODUCT_VERSION}-win32")
   endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # configure_file ends the template's lines with CR LF, not those inside a value.
+  string(REPLACE "\n" "\r\n" QV_LICENSE_TEXT "${QV_LICENSE_TEXT}")
   foreach(file README.txt master.config LICENSE.txt)
     configure_file("${PROJECT_SOURCE_DIR}/res/win32/${file}.in" "${qv_package_files}/${file}" @ONLY NEWLINE_STYLE CRLF)
   endforeach()
