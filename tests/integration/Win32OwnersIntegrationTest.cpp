@@ -173,8 +173,15 @@ TEST(Win32OwnersIntegration, RunningAutoHotkeyScriptsInBothSyntaxesAreTheirProce
   for (const char c : v1Text) utf16 += std::string{c, '\0'};
   testing::WriteBytes(folder / "version1.ahk", utf16);
   {
-    testing::TBackgroundProcess version2({testing::PathText(StandIn(folder, "AutoHotkey64.exe")), "/ErrorStdOut", v2});
-    testing::TBackgroundProcess version1({testing::PathText(StandIn(folder, "AutoHotkeyU32.exe")), v1});
+    // Each with AutoHotkey's hidden main window, whose title names the script:
+    // a 32-bit quorvel-cli reads that where a 64-bit process's command line is
+    // out of its reach.
+    testing::TBackgroundProcess version2(
+        {testing::PathText(StandIn(folder, "AutoHotkey64.exe")), "/ErrorStdOut", v2},
+        {{"QV_STAND_IN_WINDOW_CLASS", "AutoHotkey"}, {"QV_STAND_IN_WINDOW_TITLE", v2 + " - AutoHotkey v2.0.18"}});
+    testing::TBackgroundProcess version1(
+        {testing::PathText(StandIn(folder, "AutoHotkeyU32.exe")), v1},
+        {{"QV_STAND_IN_WINDOW_CLASS", "AutoHotkey"}, {"QV_STAND_IN_WINDOW_TITLE", v1 + " - AutoHotkey v1.1.37.02"}});
     ASSERT_TRUE(version2.WaitForLine("ready")) << version2.Output();
     ASSERT_TRUE(version1.WaitForLine("ready")) << version1.Output();
 

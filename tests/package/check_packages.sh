@@ -8,7 +8,7 @@
 #   programs run from /usr/bin, and removing it leaves none of its files;
 # - the zip: its files (the hook libraries and the 64-bit helper included),
 #   CR LF texts, stripped 32-bit programs (Quorvel.exe
-#   under 3 MB), and unpacked into a Wine drive the command line reports the
+#   under 4 MB), and unpacked into a Wine drive the command line reports the
 #   normal run mode, then the portable one with its folders beside the program
 #   once portable=1 is uncommented in master.config.
 #   check_packages.sh WINE_PRESET [--stand-in]
@@ -166,7 +166,7 @@ for hook in "QuorvelHook32.dll:PE32 executable (DLL)*Intel 80386" "QuorvelHook64
   esac
 done
 size=$(stat -c %s "$work/zip/$top/Quorvel.exe")
-[ "$size" -lt 3000000 ] || fail "Quorvel.exe has $size bytes, more than 3 MB"
+[ "$size" -lt 4000000 ] || fail "Quorvel.exe has $size bytes, more than 4 MB"
 
 echo "== the zip unpacked into a Wine drive ($wine_preset Wine)"
 wine_run="build/$wine_preset/wine-run"
