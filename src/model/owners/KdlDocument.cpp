@@ -1,6 +1,9 @@
 #include "model/owners/KdlDocument.h"
 
 #include <cstdint>
+#include <string>
+
+#include "platform/Utf8.h"
 
 namespace qv::owners {
 
@@ -153,21 +156,7 @@ class TKdlReader {
     if (digits == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
       throw EKdlError("an unknown escape in a string");
     std::string text;
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      text += static_cast<char>(0xE0 | (code >> 12));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (code >> 18));
-      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    platform::AppendUtf8(text, code);
     return text;
   }
 
